@@ -1,0 +1,24 @@
+// The .M3D map file (writer and reader) and the error handler with its log.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Clear at start-up; set by the first LoadMap and never cleared. While clear a failure ends the
+// program; once set it is logged and the failed step is skipped.
+extern bool errorHandlerArmed;
+
+// The text before the first "." (all of it when there is none) followed by ".M3D".
+std::string MapFileName(std::string_view name);
+// The file to open for that name: an existing file of the current directory whose name equals
+// it ignoring letter case (the exact name first), else the name itself.
+std::string ResolveMapPath(std::string_view fileName);
+
+// Replaces the wall list with the file's walls and redraws the canvas; name is rewritten to the
+// file name opened.
+void LoadMap(std::string& name);
+// Writes the wall list; name is rewritten to the file name written. Returns false when any
+// failure was raised (the old file is then left as it was).
+bool SaveMap(std::string& name);
+// Appends the five-line record to ERROR.LOG, with a 37 Hz beep.
+void LogError(int16_t code);

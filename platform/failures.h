@@ -1,0 +1,34 @@
+// The program's failure numbers and its one failure path.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+enum FailureCode : int16_t {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// "File not found" and so on; "Unknown error" for a number outside the table.
+const char* FailureMessage(int16_t code);
+
+// The failure path. Before the error handler is armed it writes "korvane: MESSAGE: FILE" (or
+// "korvane: MESSAGE") to standard error and ends the program with status 1; once armed it hands
+// the code to LogError and returns, and the caller goes on with its next step.
+void RaiseFailure(int16_t code, std::string_view fileConcerned = {});
+
+// The failure number for an errno value from opening, reading or writing a file.
+int16_t FailureForErrno(int error, bool writing);

@@ -1,0 +1,57 @@
+// The 16-colour screen in memory: modes 12 and 9, display pages, the pen, and every drawing
+// primitive of the program. Drawing only writes pixels; the back end presents them.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+constexpr int16_t kScreenWidth = 640;
+constexpr int16_t kMode12Height = 480;
+constexpr int16_t kMode9Height = 350;
+constexpr uint16_t kSolidLine = 0xFFFF;
+constexpr int kMacroReferenceCount = 8;  // texts that the DRAW command X can run
+
+struct GraphicsSurface {
+  int16_t mode;         // 12 or 9; 0 before the first SetScreenMode
+  int16_t height;       // rows of the current mode: 480 or 350
+  int16_t pageCount;    // 1 in mode 12, 2 in mode 9
+  int16_t activePage;   // the page that receives drawing
+  int16_t visiblePage;  // the page that is displayed
+  int16_t penX, penY;   // the last point referenced
+  int16_t macroScale;   // DRAW S n: one unit is n/4 pixels; 4 at start
+  int16_t macroColour;  // DRAW C n; 15 at start
+  int16_t macroAngle;   // DRAW TA n / A n, degrees counter-clockwise; 0 at start
+  uint32_t changeCount; // incremented by every call that may change a pixel; the back end
+                        // presents only when it moved
+  uint8_t pixels[2][kScreenWidth * kMode12Height];  // one byte per pixel, row-major, per page
+};
+extern GraphicsSurface surface;
+
+// Texts that DRAW's "X n" runs (n = 1 .. kMacroReferenceCount); empty until set.
+extern std::string_view macroReferences[kMacroReferenceCount + 1];
+
+// Storage for SaveRect/RestoreRect. The owner supplies the bytes; the capacity is counted in
+// 16-bit words, and one pixel takes one byte.
+struct RectBuffer {
+  uint8_t* data;          // capacityWords * 2 bytes
+  int32_t capacityWords;  // fixed by the owner
+  int16_t width, height;  // of the saved rectangle; 0 while nothing is saved
+};
+
+void SetScreenMode(int16_t mode);
+void SetPages(int16_t activePage, int16_t visiblePage);
+void ClearScreen();
+void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour,
+              uint16_t style = kSolidLine);
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
+void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
+void SetPixel(int16_t x, int16_t y, int16_t colour);
+int16_t GetPixel(int16_t x, int16_t y);  // -1 off the screen
+void DrawCircle(int16_t centreX, int16_t centreY, float radius, int16_t colour);
+void FloodFill(int16_t seedX, int16_t seedY, int16_t paint, int16_t border = -1);  // -1: paint
+bool SaveRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectBuffer& buffer);  // false: 5
+bool RestoreRect(int16_t x, int16_t y, RectBuffer& buffer);                         // false: 5
+bool DrawMacro(std::string_view text);  // false: the text was malformed (failure 5)
+void SetPen(int16_t x, int16_t y);
+
+// The displayed page's pixels (surface.height rows of kScreenWidth bytes), for the back ends.
+const uint8_t* VisiblePixels();

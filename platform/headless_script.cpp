@@ -1,0 +1,2 @@
+// STUB
+#include "platform/headless_script.h"

@@ -1,0 +1,3 @@
+// STUB
+#include "shell/startup_and_main_loop.h"
+int main() { ProgramEntry(); }

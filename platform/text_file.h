@@ -1,0 +1,52 @@
+// Sequential text files: number items, text items, whole lines, the end-of-file test, CR LF.
+// Every operation that fails raises its failure (failures.h) and returns false; the caller then
+// goes on with its next step.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct TextFile {
+  bool open;           // false: every read, write and end test fails with 52
+  bool writing;        // opened for writing or appending
+  int fd;              // the descriptor while open
+  std::string name;    // as given to the open, for failure reports
+  std::string data;    // reading: the whole file, read at the open
+  size_t position;     // reading: the next byte of data
+};
+
+// The one input file the program reads through (the main loop closes it every turn) and the
+// error log's own file.
+extern TextFile inputFile;
+extern TextFile logFile;
+
+// Fault injection for tests: once this many bytes have been written to files in all, every
+// further write fails with 61. Negative: no limit.
+extern int64_t diskFullAfterBytes;
+extern int64_t bytesWritten;
+
+bool OpenForReading(TextFile& file, std::string_view path);    // 53 when missing
+bool OpenForWriting(TextFile& file, std::string_view path);    // creates or empties
+bool OpenForAppending(TextFile& file, std::string_view path);  // creates when missing
+
+// Blanks and line ends before it are skipped; it ends at a comma or at its line's end, and the
+// blanks, the comma or the line end after it go with it. A plain decimal integer with an optional
+// sign; one that does not fit 16 bits, or any other text, fails with 6 and leaves value as it was.
+bool ReadNumberItem(TextFile& file, int16_t& value);
+// The same delimiters; blanks before it are skipped.
+bool ReadTextItem(TextFile& file, std::string& text);
+// Every byte up to the line end (LF, with or without CR before it), which is consumed.
+bool ReadLine(TextFile& file, std::string& line);
+// atEnd becomes true when no bytes remain. Fails with 52 on a file that is not open.
+bool AtEndOfFile(TextFile& file, bool& atEnd);
+
+bool WriteLine(TextFile& file, std::string_view text);  // the text, then CR LF
+// Flushes and closes; closing a file that is not open does nothing. A failed flush or close of
+// a written file is a failure (61, 57 ...).
+bool CloseFile(TextFile& file);
+
+// Where a resource file (font, icons, cursor) is opened from: the current directory when it is
+// there, otherwise the folder of the installed program, otherwise its share/korvane folder.
+// Returns the name unchanged when it is nowhere, so the open reports it as missing.
+std::string ResourcePath(std::string_view name);
+extern std::string programFolder;  // the folder holding the running executable

@@ -1,0 +1,17 @@
+// The program's entry: start values, start-up, the main loop, the external editor and the exit
+// screen.
+#pragma once
+#include <string>
+
+// The map name that Load, Save and the E key work with.
+extern std::string currentFileName;
+
+// Runs the program from start-up to its end; does not return.
+[[noreturn]] void ProgramEntry();
+// Sets every shared table to its start value.
+void SetStartValues();
+void MainLoop();
+void ExternalEdit();
+[[noreturn]] void ExitScreen();
+// The text of the exit screen's credit line.
+extern const char* const kCreditLine;

@@ -1,0 +1,16 @@
+// The program's one tool window: its widgets in creation order, field clicks and the commands.
+#pragma once
+#include <cstdint>
+
+#include "platform/pointer_and_system.h"
+
+// Opens the window at (5, 10), creates its widgets and draws it.
+void ToolWindowConstruction(int16_t checkBoxState);
+// The widgets alone, in creation order (used again by the drag rebuild).
+void CreateToolWindowWidgets(int16_t checkBoxState);
+// Returns true when the file-name box was edited in this turn.
+bool FieldClicks(const PointerSample& sample);
+// The button scan and the title-strip test. Command 1 ends the program through ExitScreen.
+void CommandDispatch(const PointerSample& sample);
+void RunToolCommand(int16_t command);
+void LaunchViewer();
