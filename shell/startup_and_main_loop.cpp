@@ -1,10 +1,160 @@
-// STUB
+// The program's entry: start values, start-up, the main loop, the external editor and the exit
+// screen.
 #include "shell/startup_and_main_loop.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "editor/map_file.h"
+#include "editor/wall_list.h"
 #include "platform/display.h"
+#include "platform/graphics_surface.h"
+#include "platform/pointer_and_system.h"
+#include "platform/text_file.h"
+#include "shell/tool_window_commands.h"
+#include "widgets/buttons.h"
+#include "widgets/text_box_and_list.h"
+#include "widgets/tool_window.h"
+#include "widgets/vector_font.h"
+
 std::string currentFileName;
 const char* const kCreditLine = "Korvane: draw it, then fly through it";
-void SetStartValues() {}
-void MainLoop() {}
-void ExternalEdit() {}
-void ExitScreen() { DisplayEndProgram(0); }
-void ProgramEntry() { DisplayEndProgram(0); }
+
+namespace {
+
+constexpr char kTitle[] = "Thanks for using Korvane";
+constexpr char kCursorFile[] = "PRECISE.CUR";
+
+std::string Trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// Characters 8 onward of the trimmed command line name a map to load at start-up.
+void LoadCommandLineMap() {
+  std::string text = Trimmed(CommandLineText());
+  if (text.size() <= 7) return;
+  currentFileName = Trimmed(std::string_view(text).substr(7));
+  LoadMap(currentFileName);
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    std::string folder(rest.substr(0, colon));
+    if (folder.empty()) folder = ".";
+    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return false;
+}
+
+// The user's text editor: $VISUAL, else $EDITOR, else the system's "editor", else vi.
+std::string EditorCommand() {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && Trimmed(value) != "") return value;
+  }
+  return OnPath("editor") ? "editor" : "vi";
+}
+
+// The file the reload after the edit will open, so the editor works on that very file. A name
+// that begins like an option is handed over as a path, so it cannot become an editor option.
+std::string EditorArgument() {
+  if (currentFileName.empty()) return "";
+  std::string name = ResolveMapPath(MapFileName(currentFileName));
+  if (name[0] == '-' || name[0] == '+') name = "./" + name;
+  return name;
+}
+
+}  // namespace
+
+void SetStartValues() {
+  ResetWallList();
+  toolWindow.visible = 1;
+  toolWindow.building = 0;
+  nextEntry = 1;
+  nextButton = 1;
+  nextCheckBox = 1;
+  nextTextBox = 1;
+  fileList.listTop = 1;
+  currentFileName.clear();
+}
+
+void ProgramEntry() {
+  SetStartValues();
+  if (MouseReset() != -1) {
+    PrintTextLine("Mouse not found");
+  } else {
+    PrintTextLine("Mouse found and initialized");
+  }
+  LoadFont();
+  SetScreenMode(12);
+  FloodFill(10, 10, 7);
+  DrawGrid(10, 10);
+  SaveRect(5, 10, 105, 210, windowBackground);
+  ReadFileList();
+  ToolWindowConstruction(-1);
+  DrawFileList();
+  LoadCursorFile(kCursorFile);
+  MouseShow();
+  LoadCommandLineMap();
+  // From here on a failure is logged and the program goes on: ending it would lose the walls
+  // drawn so far.
+  errorHandlerArmed = true;
+  MainLoop();
+  ExitScreen();
+}
+
+void MainLoop() {
+  for (;;) {
+    CloseFile(inputFile);
+    PointerSample sample = MouseStatus();
+    bool edited = false;
+    if (toolWindow.visible == 1) edited = FieldClicks(sample);
+    if (toolWindow.visible == -1 && sample.left == -1) PlaceWallPoint();
+    if (sample.right == -1) ToggleToolWindow();
+    // A turn that edited the file name has used its press: the pointer may since have moved over
+    // a button the user never clicked.
+    if (toolWindow.visible == 1 && !edited) CommandDispatch(sample);
+    std::string key = ReadKey();
+    if (key == "E" || key == "e") ExternalEdit();
+    if (key == "\x1b") return;
+  }
+}
+
+void ExternalEdit() {
+  RunProgram(EditorCommand(), EditorArgument());
+  MouseHide();
+  ClearScreen();
+  FloodFill(10, 10, 7);
+  DrawGrid(10, 10);
+  LoadMap(currentFileName);
+  toolWindow.visible = -1;
+  LoadCursorFile(kCursorFile);
+  MouseShow();
+}
+
+void ExitScreen() {
+  MouseHide();
+  ClearScreen();
+  DrawText(kTitle, 29, 249, 20, 1, 1, 0);
+  DrawText(kTitle, 30, 250, 20, 9, 0, 0);
+  DrawText(kTitle, 31, 250, 20, 9, 0, 0);
+  DrawText(kTitle, 30, 251, 20, 9, 0, 0);
+  DrawText(kTitle, 31, 251, 20, 9, 0, 0);
+  DrawText(kTitle, 30, 250, 20, 7, 0, 0);
+  DrawText(kCreditLine, 35, 270, 8, 8, 1, 0);
+  DrawText(kCreditLine, 35, 270, 8, 7, 0, 0);
+  MouseShow();
+  WaitForKeyOrClick();
+  DisplayEndProgram(0);
+}
