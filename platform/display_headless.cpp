@@ -1,13 +1,133 @@
-// STUB
-#include "platform/display.h"
+// The headless back end: input from a script, screenshots as PNG files, a trace of beeps and
+// external programs; no window and no sound.
+#include "platform/display_headless.h"
+
+#include <cstdio>
 #include <cstdlib>
-bool DisplayPointerPresent() { return true; }
-RawPointer DisplayPollPointer() { return {0, 0, 0}; }
-std::string DisplayPollKey() { return ""; }
+#include <ctime>
+#include <iostream>
+
+#include "platform/graphics_surface.h"
+#include "platform/headless_script.h"
+#include "platform/png_file.h"
+
+HeadlessConfig headless;
+
+namespace {
+
+int64_t pollCount = 0;
+int64_t pollsAfterScript = 0;  // polls that found the script already finished
+FILE* traceFile = nullptr;     // opened at the first trace line
+
+void TraceLine(const std::string& line) {
+  if (headless.tracePath.empty()) return;
+  if (traceFile == nullptr) {
+    traceFile = std::fopen(headless.tracePath.c_str(), "a");
+    if (traceFile == nullptr) {
+      std::fprintf(stderr, "korvane-headless: cannot open trace %s\n", headless.tracePath.c_str());
+      HeadlessExit(2);
+    }
+  }
+  // Flushed line by line so that the trace survives however the program ends.
+  std::fprintf(traceFile, "%s\n", line.c_str());
+  std::fflush(traceFile);
+}
+
+// Every poll: the script runs first; a run-out script allows maxPolls further polls.
+void Poll() {
+  ++pollCount;
+  if (ScriptFinished() && ++pollsAfterScript > headless.maxPolls) {
+    std::fprintf(stderr,
+                 "korvane-headless: the script ended %lld polls ago and the program did not\n",
+                 static_cast<long long>(headless.maxPolls));
+    HeadlessExit(3);
+  }
+  RunScriptAtPoll();
+}
+
+}  // namespace
+
+void HeadlessReset() {
+  if (traceFile != nullptr) std::fclose(traceFile);
+  traceFile = nullptr;
+  headless = HeadlessConfig{".", "", false, ClockReading{2000, 1, 1, 0, 0, 0, 0}, false, 1000000};
+  script = ScriptState{};
+  pollCount = 0;
+  pollsAfterScript = 0;
+}
+
+bool HeadlessLoadScript(std::string_view text, std::string& error) {
+  std::vector<ScriptLine> lines;
+  if (!ParseScript(text, lines, error)) return false;
+  script.lines = std::move(lines);
+  script.next = 0;
+  script.holdLeft = 0;
+  pollsAfterScript = 0;
+  return true;
+}
+
+int64_t HeadlessPollCount() { return pollCount; }
+
+int16_t HeadlessScreenHeight() {
+  return surface.height == kMode9Height ? kMode9Height : kMode12Height;
+}
+
+bool HeadlessWriteShot(const std::string& path) {
+  return WritePalettePng(path, VisiblePixels(), kScreenWidth, HeadlessScreenHeight());
+}
+
+void HeadlessExit(int status) {
+  if (traceFile != nullptr) std::fflush(traceFile);
+  std::cout.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(status);
+}
+
+bool DisplayPointerPresent() { return !headless.noMouse; }
+
+RawPointer DisplayPollPointer() {
+  Poll();
+  // The screen may have shrunk since the last move (mode 9).
+  int16_t lastRow = int16_t(HeadlessScreenHeight() - 1);
+  if (script.pointerY > lastRow) script.pointerY = lastRow;
+  // Without a device no button can be down.
+  uint16_t buttons = headless.noMouse ? uint16_t(0) : script.buttons;
+  return RawPointer{script.pointerX, script.pointerY, buttons};
+}
+
+std::string DisplayPollKey() {
+  Poll();
+  if (script.keys.empty()) return "";
+  std::string key = std::move(script.keys.front());
+  script.keys.pop_front();
+  return key;
+}
+
 void DisplayModeChanged() {}
 void DisplayPageShown() {}
 void DisplayIdle() {}
-void DisplayBeep(float, float) {}
-ClockReading DisplayClock() { return {2000, 1, 1, 0, 0, 0, 0}; }
-void DisplayProgramRun(const std::string&, const std::string&) {}
-void DisplayEndProgram(int status) { std::exit(status); }
+
+void DisplayBeep(float frequency, float ticks) {
+  char line[64];
+  std::snprintf(line, sizeof line, "beep %g %g", double(frequency), double(ticks));
+  TraceLine(line);
+}
+
+ClockReading DisplayClock() {
+  if (headless.clockFixed) return headless.fixedClock;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return ClockReading{int16_t(local.tm_year + 1900),  int16_t(local.tm_mon + 1),
+                      int16_t(local.tm_mday),         int16_t(local.tm_hour),
+                      int16_t(local.tm_min),          int16_t(local.tm_sec),
+                      int16_t(now.tv_nsec / 10000000)};
+}
+
+void DisplayProgramRun(const std::string& program, const std::string& argument) {
+  TraceLine(argument.empty() ? "run " + program : "run " + program + " " + argument);
+}
+
+void DisplayEndProgram(int status) { HeadlessExit(status); }

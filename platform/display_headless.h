@@ -7,12 +7,12 @@
 #include "platform/display.h"
 
 struct HeadlessConfig {
-  std::string shotsDir;      // where "shot NAME" writes NAME.png; "." when not given
-  std::string tracePath;     // --trace: beeps and external programs, one line each; "" none
-  bool clockFixed;           // --clock given
-  ClockReading fixedClock;   // what DisplayClock reports when clockFixed
-  bool noMouse;              // --no-mouse: no pointer device answers the reset
-  int64_t maxPolls;          // polls allowed after the script has run out (default 1,000,000)
+  std::string shotsDir;     // where "shot NAME" writes NAME.png; "." when not given
+  std::string tracePath;    // --trace: beeps and external programs, one line each; "" none
+  bool clockFixed;          // --clock given
+  ClockReading fixedClock;  // what DisplayClock reports when clockFixed
+  bool noMouse;             // --no-mouse: no pointer device answers the reset
+  int64_t maxPolls;         // polls allowed after the script has run out (default 1,000,000)
 };
 extern HeadlessConfig headless;
 
@@ -30,3 +30,9 @@ int64_t HeadlessPollCount();
 
 // Writes the visible page to path as a PNG at its native size with the standard palette.
 bool HeadlessWriteShot(const std::string& path);
+
+// Rows of the current screen mode (480 before the first mode is set).
+int16_t HeadlessScreenHeight();
+
+// Flushes the trace and standard output, then ends the process with status.
+[[noreturn]] void HeadlessExit(int status);

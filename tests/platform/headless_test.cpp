@@ -1,0 +1,230 @@
+// The headless back end: script lines, hold counting, keys, shots, the trace and exit statuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/display_headless.h"
+#include "platform/graphics_surface.h"
+#include "support/session.h"
+
+namespace {
+
+struct PollSeen {
+  int16_t x, y;
+  uint16_t buttons;
+};
+
+PollSeen PointerPoll() {
+  RawPointer p = DisplayPollPointer();
+  return {p.x, p.y, p.buttons};
+}
+
+void Load(const std::string& text) {
+  HeadlessReset();
+  std::string error;
+  ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
+}
+
+// Shots read the shared surface; keep it as it was for the other tests.
+class HeadlessSurface : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved = std::make_unique<GraphicsSurface>(surface);
+    folder = MakeTempFolder();
+    HeadlessReset();
+  }
+  void TearDown() override {
+    surface = *saved;
+    RemoveFolder(folder);
+    HeadlessReset();
+  }
+  void FakeMode(int16_t height, int16_t visiblePage) {
+    surface.mode = height == kMode9Height ? 9 : 12;
+    surface.height = height;
+    surface.pageCount = height == kMode9Height ? 2 : 1;
+    surface.activePage = visiblePage;
+    surface.visiblePage = visiblePage;
+    for (int page = 0; page < 2; ++page) {
+      for (int p = 0; p < kScreenWidth * kMode12Height; ++p) {
+        surface.pixels[page][p] = uint8_t((p * 7 + p / kScreenWidth + page * 5) % 16);
+      }
+    }
+  }
+  std::unique_ptr<GraphicsSurface> saved;
+  std::string folder;
+};
+
+}  // namespace
+
+TEST(HeadlessScript, BadLinesNameTheirLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"move 1 2\n\n# comment\njump 3\n", "line 4: unknown command 'jump'"},
+      {"move 10\n", "line 1: move needs two whole numbers X Y"},
+      {"move 1 2 3\n", "line 1: unexpected '3' after move"},
+      {"press middle\n", "line 1: press needs left or right"},
+      {"hold -1\n", "line 1: hold needs a count of polls"},
+      {"hold\n", "line 1: hold needs a count of polls"},
+      {"scan 256\n", "line 1: scan needs a scan code 0..255"},
+      {"key\n", "line 1: key needs a text"},
+      {"key a\\q\n", "line 1: unknown escape '\\q'"},
+      {"key ab\\\n", "line 1: key text ends in a lone backslash"},
+      {"shot\n", "line 1: shot needs a name (without '/')"},
+      {"\r\n  # indented comment\r\nMove 1 2\r\n", "line 3: unknown command 'Move'"},
+  };
+  for (const Case& c : cases) {
+    HeadlessReset();
+    std::string error;
+    EXPECT_FALSE(HeadlessLoadScript(c.script, error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+  }
+}
+
+TEST(HeadlessScript, FailedLoadKeepsThePreviousScript) {
+  Load("key a\n");
+  std::string error;
+  EXPECT_FALSE(HeadlessLoadScript("key b\nbogus\n", error));
+  EXPECT_EQ(DisplayPollKey(), "a");
+  EXPECT_EQ(DisplayPollKey(), "");
+}
+
+TEST(HeadlessScript, HoldLetsItsPollsPassThisOneIncluded) {
+  Load("key \\e\nhold 1\nkey x\n");
+  EXPECT_EQ(DisplayPollKey(), "\x1b");
+  EXPECT_EQ(DisplayPollKey(), "x");
+  EXPECT_EQ(DisplayPollKey(), "");
+
+  // Pointer and key polls count alike; hold 0 holds nothing.
+  Load("move 5 6\npress left\nhold 3\nhold 0\nrelease left\nmove 7 8\npress right\n");
+  PollSeen first = PointerPoll();
+  EXPECT_EQ(first.x, 5);
+  EXPECT_EQ(first.y, 6);
+  EXPECT_EQ(first.buttons, 1);
+  EXPECT_EQ(DisplayPollKey(), "");
+  EXPECT_EQ(PointerPoll().buttons, 1);
+  PollSeen fourth = PointerPoll();
+  EXPECT_EQ(fourth.x, 7);
+  EXPECT_EQ(fourth.y, 8);
+  EXPECT_EQ(fourth.buttons, 2);
+  EXPECT_EQ(HeadlessPollCount(), 4);
+}
+
+TEST(HeadlessScript, PressAndReleaseWithoutHoldIsNeverSeen) {
+  Load("press left\nrelease left\npress right\nhold 2\nrelease right\n");
+  EXPECT_EQ(PointerPoll().buttons, 2);
+  EXPECT_EQ(PointerPoll().buttons, 2);
+  EXPECT_EQ(PointerPoll().buttons, 0);
+}
+
+TEST(HeadlessScript, KeyEscapesAndScanCodes) {
+  Load("key a\\e\\r\\b\\\\\\s b\nscan 72\nscan 0\n");
+  const std::string expected[] = {
+      "a", "\x1b", "\r", "\b", "\\", " ", " ", "b", std::string("\0H", 2), std::string("\0\0", 2),
+      ""};
+  for (const std::string& key : expected) EXPECT_EQ(DisplayPollKey(), key);
+}
+
+TEST_F(HeadlessSurface, MoveIsClampedToTheCurrentMode) {
+  FakeMode(kMode12Height, 0);
+  Load("move -5 900\nhold 1\nmove 700 300\n");
+  PollSeen corner = PointerPoll();
+  EXPECT_EQ(corner.x, 0);
+  EXPECT_EQ(corner.y, 479);
+  FakeMode(kMode9Height, 0);
+  EXPECT_EQ(PointerPoll().y, 300);
+  EXPECT_EQ(PointerPoll().x, 639);  // no script lines left
+  Load("move 10 400\n");
+  EXPECT_EQ(PointerPoll().y, 349);
+}
+
+TEST_F(HeadlessSurface, ShotHoldsTheVisiblePageAtItsNativeSize) {
+  for (int16_t height : {kMode12Height, kMode9Height}) {
+    int16_t page = height == kMode9Height ? 1 : 0;
+    FakeMode(height, page);
+    surface.activePage = 0;  // the shot follows the visible page, not the active one
+    std::string path = folder + "/page.png";
+    ASSERT_TRUE(HeadlessWriteShot(path));
+    PngIndices shot = LoadShot(path);
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, height);
+    EXPECT_TRUE(std::equal(shot.indices.begin(), shot.indices.end(), surface.pixels[page]));
+  }
+}
+
+TEST_F(HeadlessSurface, ShotLineWritesIntoTheShotsFolder) {
+  FakeMode(kMode12Height, 0);
+  headless.shotsDir = folder;
+  std::string error;
+  ASSERT_TRUE(HeadlessLoadScript("shot start\nhold 1\nshot later\n", error)) << error;
+  DisplayPollKey();
+  surface.pixels[0][0] = 12;
+  DisplayPollKey();
+  EXPECT_EQ(LoadShot(folder + "/start.png").indices[0], 0);
+  EXPECT_EQ(LoadShot(folder + "/later.png").indices[0], 12);
+}
+
+TEST(HeadlessPng, TrueColourFilesReadAsPaletteNumbers) {
+  std::string folder = MakeTempFolder();
+  const uint8_t indices[4] = {0, 6, 9, 15};
+  ASSERT_TRUE(WritePalettePng(folder + "/small.png", indices, 2, 2));
+  PngIndices back;
+  std::string error;
+  ASSERT_TRUE(ReadPngIndices(folder + "/small.png", back, error)) << error;
+  EXPECT_EQ(back.indices, std::vector<uint8_t>(indices, indices + 4));
+  EXPECT_FALSE(ReadPngIndices(folder + "/missing.png", back, error));
+  RemoveFolder(folder);
+}
+
+TEST(HeadlessDeathTest, RunOutScriptAllowsMaxPollsMore) {
+  // The poll that runs the last line, then exactly maxPolls more; the next one ends with 3.
+  auto pollAndEnd = [](int polls) {
+    Load("key a\n");
+    headless.maxPolls = 5;
+    for (int i = 0; i < polls; ++i) DisplayPollKey();
+    std::exit(7);
+  };
+  EXPECT_EXIT(pollAndEnd(6), testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(pollAndEnd(7), testing::ExitedWithCode(3), "korvane-headless: the script ended");
+}
+
+TEST(HeadlessDeathTest, TraceIsKeptWhenTheProgramEnds) {
+  std::string folder = MakeTempFolder();
+  std::string trace = folder + "/trace.txt";
+  auto run = [&trace] {
+    HeadlessReset();
+    headless.tracePath = trace;
+    DisplayBeep(300, 0.1f);
+    DisplayBeep(37, 1);
+    DisplayProgramRun("EDIT", "HOUSE.M3D");
+    DisplayProgramRun("EDIT", "");
+    DisplayEndProgram(1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(ReadFile(trace), "beep 300 0.1\nbeep 37 1\nrun EDIT HOUSE.M3D\nrun EDIT\n");
+  RemoveFolder(folder);
+}
+
+TEST(HeadlessHarness, BadOptionsAndScriptLinesEndWithStatusTwo) {
+  std::string folder = MakeTempFolder();
+  struct Case {
+    std::vector<std::string> options;
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "move 1 2\n\njump\n", "korvane-headless: script line 3: unknown command 'jump'"},
+      {{"--bogus"}, "", "unknown option '--bogus'"},
+      {{"--max-polls", "many"}, "", "bad --max-polls 'many'"},
+      {{"--clock", "2000-13-01 00:00:00.00"}, "", "bad --clock"},
+      {{"--disk-full-after", "-1"}, "", "bad --disk-full-after"},
+  };
+  for (const Case& c : cases) {
+    SessionResult result = RunSession(folder, c.script, c.options);
+    EXPECT_EQ(result.status, 2) << c.message << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  RemoveFolder(folder);
+}

@@ -1,0 +1,119 @@
+// Child-process sessions of korvane-headless, temporary folders and file helpers for tests.
+#include "support/session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+std::string MakeTempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/korvane-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+void RemoveFolder(const std::string& folder) {
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return bool(out.flush());
+}
+
+PngIndices LoadShot(const std::string& path) {
+  PngIndices picture;
+  std::string error;
+  if (!ReadPngIndices(path, picture, error)) {
+    std::fprintf(stderr, "LoadShot: %s\n", error.c_str());
+    picture = PngIndices{};
+  }
+  return picture;
+}
+
+SessionResult RunSession(const std::string& folder, const std::string& script,
+                         const std::vector<std::string>& harnessOptions,
+                         const std::vector<std::string>& programArguments, int timeoutSeconds) {
+  SessionResult result{-1, "", ""};
+  // The script and the captured output live beside the folder, so its listing stays clean.
+  std::string scratch = MakeTempFolder();
+  std::string scriptPath = scratch + "/script.txt";
+  std::string outPath = scratch + "/stdout.txt";
+  std::string errPath = scratch + "/stderr.txt";
+  WriteFile(scriptPath, script);
+
+  std::vector<std::string> words = {KORVANE_HEADLESS, "--script", scriptPath};
+  words.insert(words.end(), harnessOptions.begin(), harnessOptions.end());
+  words.push_back("--");
+  words.insert(words.end(), programArguments.begin(), programArguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    result.err = "cannot start " + words[0];
+    RemoveFolder(scratch);
+    return result;
+  }
+
+  // A hung program must fail its test rather than stall the whole run.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int waitStatus = 0;
+  bool ended = false;
+  while (!ended) {
+    pid_t done = waitpid(child, &waitStatus, WNOHANG);
+    if (done == child) {
+      ended = true;
+    } else if (done < 0 || std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &waitStatus, 0);
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  if (!ended) {
+    result.err += "\n(session timed out and was killed)";
+  } else if (WIFEXITED(waitStatus)) {
+    result.status = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    result.status = 128 + WTERMSIG(waitStatus);
+  }
+  RemoveFolder(scratch);
+  return result;
+}

@@ -1,0 +1,28 @@
+// Runs korvane-headless as a child process for whole-program tests, and small file helpers.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/png_file.h"
+
+struct SessionResult {
+  int status;  // the exit status; 128 + signal when killed; -1 when it could not run or timed out
+  std::string out, err;
+};
+
+// Writes script to a file outside folder and runs korvane-headless in folder with the harness
+// options and, after "--", the program arguments. Waits at most timeoutSeconds.
+SessionResult RunSession(const std::string& folder, const std::string& script,
+                         const std::vector<std::string>& harnessOptions = {},
+                         const std::vector<std::string>& programArguments = {},
+                         int timeoutSeconds = 120);
+
+// A fresh empty folder under the temporary directory; RemoveFolder deletes it with its contents.
+std::string MakeTempFolder();
+void RemoveFolder(const std::string& folder);
+
+std::string ReadFile(const std::string& path);  // "" when missing
+bool WriteFile(const std::string& path, const std::string& text);
+
+// A shot as palette indices; an empty picture (width 0) with the reason on stderr on failure.
+PngIndices LoadShot(const std::string& path);
