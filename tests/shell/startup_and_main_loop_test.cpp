@@ -1,0 +1,155 @@
+// Whole sessions of the program through the headless harness: start-up, the main loop, the
+// external editor, the exit screen, and failures that must not end the program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "support/session.h"
+
+namespace {
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = MakeTempFolder(); }
+  void TearDown() override {
+    chmod(folder.c_str(), 0755);
+    RemoveFolder(folder);
+  }
+  std::string Path(const std::string& name) const { return folder + "/" + name; }
+  SessionResult Run(const std::string& script, std::vector<std::string> options = {},
+                    std::vector<std::string> arguments = {}) {
+    options.insert(options.begin(), {"--shots", folder});
+    return RunSession(folder, script, options, arguments);
+  }
+  uint8_t Pixel(const PngIndices& shot, int x, int y) const {
+    return shot.indices[static_cast<size_t>(y) * shot.width + x];
+  }
+  std::string folder;
+};
+
+constexpr char kQuit[] = "key \\e\nhold 1\nkey x\n";
+
+TEST_F(Session, EscapeThenAKeyEndsTheProgram) {
+  SessionResult result = Run(kQuit);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Mouse found and initialized\n");
+}
+
+TEST_F(Session, WithoutAPointerDeviceKeysStillWork) {
+  SessionResult result = Run(kQuit, {"--no-mouse"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Mouse not found\n");
+}
+
+TEST_F(Session, MissingResourcesEndTheProgramWithTheirMessage) {
+  std::string copy = Path("korvane-headless");
+  std::filesystem::copy_file(KORVANE_HEADLESS, copy);
+  std::string script = Path("quit.txt");
+  WriteFile(script, kQuit);
+  std::string command = "cd '" + folder + "' && ./korvane-headless --script quit.txt >out 2>err";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(Path("err")).find("File not found"), std::string::npos) << ReadFile(Path("err"));
+}
+
+TEST_F(Session, StartUpShowsTheGreyCanvasWithItsGrid) {
+  SessionResult result = Run("shot start\n" + std::string(kQuit));
+  ASSERT_EQ(result.status, 0) << result.err;
+  PngIndices shot = LoadShot(Path("start.png"));
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  EXPECT_EQ(Pixel(shot, 635, 475), 7);
+  EXPECT_EQ(Pixel(shot, 300, 301), 7);
+  EXPECT_EQ(Pixel(shot, 300, 300), 8);
+  EXPECT_EQ(Pixel(shot, 639, 479), 7);
+  EXPECT_EQ(Pixel(shot, 630, 475), 8);
+}
+
+// A map named on the command line: characters 8 onward, upper-cased, matched ignoring case.
+TEST_F(Session, CommandLineMapIsLoadedWithTheWindowHidden) {
+  WriteFile(Path("house.M3D"), "3D Map File v1.2\r\n 0, 0,-10, 100, 0,-10\r\n");
+  SessionResult result = Run("shot loaded\n" + std::string(kQuit), {}, {"ABCDEFGhouse"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  PngIndices shot = LoadShot(Path("loaded.png"));
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_EQ(Pixel(shot, 370, 240), 9);  // the wall's centre line
+  EXPECT_EQ(Pixel(shot, 20, 12), 7);    // no tool window: its title strip would be blue
+  EXPECT_FALSE(std::filesystem::exists(Path("ERROR.LOG"))) << ReadFile(Path("ERROR.LOG"));
+}
+
+// Before any map is loaded a failure must still be logged, not end the program and lose the
+// walls: here the 3D view of an empty map, whose first read always fails.
+TEST_F(Session, FailuresBeforeTheFirstLoadAreLogged) {
+  // Show-window position of the 3D button: window (5, 10) + (60, 55), 35 x 25.
+  SessionResult result = Run("move 80 75\npress left\nhold 2\nrelease left\nhold 5\nkey q\nhold 5\n" +
+                             std::string(kQuit));
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string log = ReadFile(Path("ERROR.LOG"));
+  EXPECT_NE(log.find("Error No.  62 Occured."), std::string::npos) << log;
+}
+
+TEST_F(Session, TheEKeyEditsTheCurrentMapAndReloadsIt) {
+  // The "editor" appends a wall to the file it is given.
+  std::string editor = Path("fake-editor");
+  WriteFile(editor, "#!/bin/sh\nprintf ' 0, 0,-10, 100, 0,-10\\r\\n' >> \"$1\"\n");
+  chmod(editor.c_str(), 0755);
+  WriteFile(Path("ROOM.M3D"), "3D Map File v1.2\r\n");
+  setenv("VISUAL", editor.c_str(), 1);
+  SessionResult result = Run("key e\nhold 3\nshot edited\n" + std::string(kQuit),
+                             {"--trace", Path("trace")}, {"ABCDEFGroom"});
+  unsetenv("VISUAL");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(ReadFile(Path("trace")).find("run " + editor + " ROOM.M3D"), std::string::npos)
+      << ReadFile(Path("trace"));
+  PngIndices shot = LoadShot(Path("edited.png"));
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_EQ(Pixel(shot, 370, 240), 9);
+}
+
+TEST_F(Session, AnEditorThatCannotStartIsLogged) {
+  setenv("VISUAL", "/nonexistent/editor", 1);
+  SessionResult result = Run("key e\nhold 3\n" + std::string(kQuit));
+  unsetenv("VISUAL");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(ReadFile(Path("ERROR.LOG")).find("Error No.  53 Occured."), std::string::npos);
+}
+
+// A name that looks like an option reaches the editor as a path.
+TEST_F(Session, ANameLikeAnOptionReachesTheEditorAsAPath) {
+  WriteFile(Path("-X.M3D"), "3D Map File v1.2\r\n");
+  setenv("VISUAL", "true", 1);
+  SessionResult result = Run("key e\nhold 3\n" + std::string(kQuit), {"--trace", Path("trace")},
+                             {"ABCDEFG-x"});
+  unsetenv("VISUAL");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(ReadFile(Path("trace")).find("run true ./-X.M3D"), std::string::npos)
+      << ReadFile(Path("trace"));
+}
+
+TEST_F(Session, ExitScreenShowsTheTitleAndCredit) {
+  SessionResult result = Run("key \\e\nhold 1\nshot exit\nhold 1\nkey x\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  PngIndices shot = LoadShot(Path("exit.png"));
+  ASSERT_EQ(shot.width, 640);
+  int counts[16] = {};
+  for (uint8_t index : shot.indices) counts[index]++;
+  EXPECT_GT(counts[7], 200);
+  EXPECT_GT(counts[9], 50);
+  EXPECT_GT(counts[1], 200);
+  EXPECT_GT(counts[8], 20);
+  for (int colour : {2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(counts[colour], 0);
+  // Everything lies in the band of the two lines, the rest is black.
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (y < 200 || y > 290) {
+        ASSERT_EQ(Pixel(shot, x, y), 0) << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
