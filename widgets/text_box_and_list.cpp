@@ -1,13 +1,254 @@
-// STUB
+// The text boxes with the file-name editor, and the list of the map files of the current
+// directory: its listing, reading, drawing, scrolling and picking.
 #include "widgets/text_box_and_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/failures.h"
+#include "platform/graphics_surface.h"
+#include "platform/pointer_and_system.h"
+#include "platform/text_file.h"
+#include "shell/startup_and_main_loop.h"
+#include "widgets/tool_window.h"
+#include "widgets/vector_font.h"
+
 TextBox textBoxTable[kTextBoxCapacity + 1];
 int16_t nextTextBox = 1;
-FileList fileList;
-void CreateTextBox(int16_t, int16_t, int16_t, int16_t) {}
-void EditTextBox(int16_t) {}
-void WriteDirectoryListing() {}
-void ReadFileList() {}
-void DrawFileList() {}
-void PickListEntry(int16_t) {}
-void ScrollListUp() {}
-void ScrollListDown() {}
+FileList fileList{{}, 0, 1};
+
+void CreateTextBox(int16_t x, int16_t y, int16_t width, int16_t height) {
+  if (nextTextBox < 1 || nextTextBox > kTextBoxCapacity) return;  // table full: not created
+  const bool building = toolWindow.building == 1;
+  if (building) {
+    x = static_cast<int16_t>(x + toolWindow.x);
+    y = static_cast<int16_t>(y + toolWindow.y);
+  }
+  TextBox& box = textBoxTable[nextTextBox];
+  box.x = x;
+  box.y = y;
+  box.width = width;
+  box.height = height;
+  if (building) RegisterWidget('T', nextTextBox);
+  nextTextBox++;
+}
+
+void EditTextBox(int16_t i) {
+  if (i < 1 || i > kTextBoxCapacity) return;
+  TextBox& box = textBoxTable[i];
+  const int16_t x = box.x, y = box.y;
+  const int16_t textX = static_cast<int16_t>(x + 4), baseline = static_cast<int16_t>(y + 15);
+  const int16_t caretTop = static_cast<int16_t>(y + 4);
+
+  // The suffix goes by position: the last four characters, wherever ".M3D" stood.
+  std::string text = currentFileName;
+  if (text.find(".M3D") != std::string::npos) text.erase(text.size() - 4);
+
+  MouseHide();
+  DrawText(text, textX, baseline, 8, 0, 0, 0);
+  MouseShow();
+
+  int16_t phase = 1, counter = 1;
+  bool redraw = true;
+  int16_t caretX = 0;
+  std::string key;
+  // The caret blinks by turns of this loop (1000 a phase), not by the clock.
+  do {
+    const float w = TextWidth(text) * 2;
+    caretX = static_cast<int16_t>(std::nearbyint(x + w + 3));
+    if (redraw) {
+      MouseHide();
+      DrawLine(caretX, baseline, caretX, caretTop, phase == 1 ? 0 : 15);
+      redraw = false;
+      MouseShow();
+    }
+    counter++;
+    if (counter > 1000) {
+      redraw = true;
+      phase = static_cast<int16_t>(-phase);
+      counter = 1;
+    }
+    key = ReadKey();
+    if (key == "\b" && !text.empty()) {
+      MouseHide();
+      DrawLine(caretX, baseline, caretX, caretTop, 15);
+      DrawText(text, textX, baseline, 8, 15, 0, 0);
+      text.pop_back();
+      DrawText(text, textX, baseline, 8, 0, 0, 0);
+      MouseShow();
+    }
+    const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+    if (first >= 32 && first <= 122) {
+      const float a = TextWidth(text + key) * 2;
+      const float b = TextWidth(key);
+      if (a + b < box.width) {
+        text += key;
+        MouseHide();
+        DrawLine(caretX, baseline, caretX, caretTop, 15);
+        DrawText(text, textX, baseline, 8, 0, 0, 0);
+        MouseShow();
+      }
+    }
+  } while (key != "\r" && key != "\x1b");
+
+  // Drawn with the cursor shown, as it always has been.
+  DrawLine(caretX, baseline, caretX, caretTop, 15);
+  DrawText(text, textX, baseline, 8, 0, 0, 0);
+  currentFileName = text;
+  box.text = text;
+}
+
+static std::string ListedEntry(int32_t a) {
+  return a >= 1 && a <= kListCapacity ? fileList.listEntries[a] : std::string();
+}
+
+void PickListEntry(int16_t pointerY) {
+  // The divisor is 15, though the rows are 13 pixels apart.
+  int32_t row = static_cast<int32_t>(std::nearbyint((pointerY - toolWindow.y - 125) / 15.0));
+  const int16_t nameX = static_cast<int16_t>(toolWindow.x + 10);
+  const int16_t nameY = static_cast<int16_t>(toolWindow.y + 45);
+  MouseHide();
+  DrawText(currentFileName, nameX, nameY, 8, 15, 0, 0);
+  if (row < 0) row = 0;
+  currentFileName = ListedEntry(row + fileList.listTop);
+  DrawText(currentFileName, nameX, nameY, 8, 0, 0, 0);
+  MouseShow();
+  WaitButtonsReleased();
+}
+
+void ScrollListUp() {
+  if (fileList.listTop > 1) {
+    fileList.listTop--;
+    DrawFileList();
+  }
+}
+
+void ScrollListDown() {
+  // The two summary entries at the end never scroll into view.
+  if (fileList.listTop + 5 < fileList.listCount) {
+    fileList.listTop++;
+    DrawFileList();
+  }
+}
+
+void DrawFileList() {
+  const TextBox& frame = textBoxTable[2];
+  FillBox(frame.x + 2, frame.y + 2, frame.x + frame.width, frame.y + frame.height, 15);
+  MouseHide();
+  if (fileList.listTop + 3 > fileList.listCount) fileList.listTop = fileList.listCount - 3;
+  if (fileList.listTop < 1) fileList.listTop = 1;
+  for (int32_t a = fileList.listTop; a <= fileList.listTop + 3; a++) {
+    DrawText(ListedEntry(a), toolWindow.x + 8, toolWindow.y + 130 + 13 * (a - fileList.listTop), 8,
+             0, 0, 0);
+  }
+  MouseShow();
+}
+
+static char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+static char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+static std::string Lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerLetter(c);
+  return out;
+}
+
+// A field of width columns, the text left-aligned and cut to fit.
+static std::string LeftColumn(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+static std::string RightColumn(std::string_view text, size_t width) {
+  return text.size() >= width ? std::string(text)
+                              : std::string(width - text.size(), ' ') + std::string(text);
+}
+
+void WriteDirectoryListing() {
+  struct Listed {
+    std::string base, extension, sortKey;
+    uintmax_t size;
+  };
+  std::vector<Listed> files;
+  std::error_code error;
+  std::filesystem::directory_iterator it(".", error);
+  if (error) RaiseFailure(kPathFileAccessError, ".");
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const std::string name = it->path().filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) continue;  // no base name to list
+    if (Lowered(name.substr(dot + 1)) != "m3d") continue;
+    // A name with a line break or other control character would break the line structure.
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+      continue;
+    }
+    std::error_code sizeError;
+    const uintmax_t size = it->file_size(sizeError);
+    files.push_back(
+        {name.substr(0, dot), name.substr(dot + 1), Lowered(name), sizeError ? 0 : size});
+  }
+  std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
+    if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+    return a.base + "." + a.extension < b.base + "." + b.extension;
+  });
+
+  std::error_code cwdError;
+  std::string folder = std::filesystem::current_path(cwdError).string();
+  for (char& c : folder) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+
+  // Five header lines, one line per file with the base name in its first 8 columns, then two
+  // summary lines that begin with eight blanks.
+  TextFile listing{};
+  OpenForWriting(listing, "FILES.$$$");
+  WriteLine(listing, "");
+  WriteLine(listing, " Volume in drive has no label");
+  WriteLine(listing, " Volume Serial Number is 0000-0000");
+  WriteLine(listing, " Directory of " + folder);
+  WriteLine(listing, "");
+  uintmax_t total = 0;
+  for (const Listed& file : files) {
+    total += file.size;
+    WriteLine(listing, LeftColumn(file.base, 8) + " " + LeftColumn(file.extension, 3) +
+                           RightColumn(std::to_string(file.size), 10));
+  }
+  WriteLine(listing, RightColumn(std::to_string(files.size()), 9) + " file(s)" +
+                         RightColumn(std::to_string(total), 15) + " bytes");
+  WriteLine(listing, "        0 dir(s)");
+  CloseFile(listing);
+}
+
+void ReadFileList() {
+  WriteDirectoryListing();
+  OpenForReading(inputFile, "FILES.$$$");
+  std::string line;
+  for (int k = 0; k < 5; k++) ReadLine(inputFile, line);
+  fileList.listCount = 0;
+  bool atEnd = false;
+  do {
+    line.clear();
+    ReadLine(inputFile, line);
+    std::string entry = Lowered(line);
+    if (!entry.empty()) entry[0] = UpperLetter(entry[0]);
+    entry = entry.substr(0, 8);
+    const size_t begin = entry.find_first_not_of(' ');
+    entry = begin == std::string::npos
+                ? ""
+                : entry.substr(begin, entry.find_last_not_of(' ') - begin + 1);
+    // The temporary map is left out; lines beyond entry 100 are read and dropped.
+    if (entry != "Korv$$" && fileList.listCount < kListCapacity) {
+      fileList.listCount++;
+      fileList.listEntries[fileList.listCount] = entry;
+    }
+    if (!AtEndOfFile(inputFile, atEnd)) break;  // not open: nothing more to read
+  } while (!atEnd);
+  CloseFile(inputFile);
+}
