@@ -1,5 +1,108 @@
-// STUB
+// The failure table, the errno translation and the program's one failure path.
 #include "platform/failures.h"
-const char* FailureMessage(int16_t) { return "Unknown error"; }
-void RaiseFailure(int16_t, std::string_view) {}
-int16_t FailureForErrno(int, bool) { return 57; }
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "editor/map_file.h"
+#include "platform/display.h"
+
+int16_t lastFailureCode = 0;
+int32_t failureCount = 0;
+
+namespace {
+
+struct FailureRow {
+  int16_t code;
+  const char* message;
+};
+
+constexpr FailureRow kFailureTable[] = {
+    {kIllegalFunctionCall, "Illegal function call"},
+    {kOverflow, "Overflow"},
+    {kOutOfMemory, "Out of memory"},
+    {kBadFileNameOrNumber, "Bad file name or number"},
+    {kFileNotFound, "File not found"},
+    {kDeviceIoError, "Device I/O error"},
+    {kDiskFull, "Disk full"},
+    {kInputPastEndOfFile, "Input past end of file"},
+    {kBadFileName, "Bad file name"},
+    {kTooManyFiles, "Too many files"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kDiskNotReady, "Disk not ready"},
+    {kDiskMediaError, "Disk-media error"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
+};
+
+// Set while LogError runs: a failure raised from inside the handler cannot be logged.
+bool handlerRunning = false;
+
+[[noreturn]] void EndWithReport(int16_t code, std::string_view fileConcerned) {
+  std::string line = "korvane: ";
+  line += FailureMessage(code);
+  if (!fileConcerned.empty()) {
+    line += ": ";
+    line += fileConcerned;
+  }
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  DisplayEndProgram(1);
+}
+
+}  // namespace
+
+const char* FailureMessage(int16_t code) {
+  for (const FailureRow& row : kFailureTable) {
+    if (row.code == code) return row.message;
+  }
+  return "Unknown error";
+}
+
+void RaiseFailure(int16_t code, std::string_view fileConcerned) {
+  lastFailureCode = code;
+  ++failureCount;
+  if (!errorHandlerArmed || handlerRunning) EndWithReport(code, fileConcerned);
+  handlerRunning = true;
+  LogError(code);
+  handlerRunning = false;
+}
+
+int16_t FailureForErrno(int error, bool writing) {
+  switch (error) {
+    case ENOENT:
+      // Reading: the file is missing. Writing creates the file, so only a directory can be.
+      return writing ? kPathNotFound : kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EISDIR:
+      return kPathFileAccessError;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return kBadFileName;
+    case ENOMEM:
+      return kOutOfMemory;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    default:
+      return kDeviceIoError;  // EIO and anything else the device reports
+  }
+}

@@ -30,5 +30,10 @@ const char* FailureMessage(int16_t code);
 // the code to LogError and returns, and the caller goes on with its next step.
 void RaiseFailure(int16_t code, std::string_view fileConcerned = {});
 
+// What the last RaiseFailure was given, and how many failures were raised in all (for tests and
+// diagnostics; nothing in the program acts on them).
+extern int16_t lastFailureCode;
+extern int32_t failureCount;
+
 // The failure number for an errno value from opening, reading or writing a file.
 int16_t FailureForErrno(int error, bool writing);

@@ -1,20 +1,252 @@
-// STUB
+// The pointer service behind its driver gateway, keys, tone, external programs, the command
+// line, the clock texts and the text screen, all over the display back end.
 #include "platform/pointer_and_system.h"
-PointerState pointer;
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/display.h"
+#include "platform/failures.h"
+#include "platform/text_file.h"
+
+extern char** environ;
+
+namespace {
+
+// The shape the pointer has until a cursor file is loaded: a white arrow with a black edge,
+// its point (the hot spot) at the top left. X black, W white, . picture shows through.
+constexpr const char* kDefaultArrow[16] = {
+    "X...............", "XX..............", "XWX.............", "XWWX............",
+    "XWWWX...........", "XWWWWX..........", "XWWWWWX.........", "XWWWWWWX........",
+    "XWWWWWWWX.......", "XWWWWWXXXX......", "XWWXWWX.........", "XWX.XWWX........",
+    "XX..XWWX........", "X....XWWX.......", ".....XWWX.......", "......XX........",
+};
+
+constexpr uint16_t MaskRow(const char* row, bool screen) {
+  uint16_t bits = 0;
+  for (int column = 0; column < 16; ++column) {
+    bool set = screen ? row[column] == '.' : row[column] == 'W';
+    if (set) bits |= static_cast<uint16_t>(0x8000u >> column);
+  }
+  return bits;
+}
+
+constexpr PointerState DefaultPointer() {
+  PointerState state{false, 1, 0, 0, {}, {}};
+  for (int row = 0; row < 16; ++row) {
+    state.screenMask[row] = MaskRow(kDefaultArrow[row], true);
+    state.cursorMask[row] = MaskRow(kDefaultArrow[row], false);
+  }
+  return state;
+}
+
+constexpr PointerState kDefaultPointer = DefaultPointer();
+
+int16_t CallDriver(int16_t function, int16_t bx = 0, int16_t cx = 0, int16_t dx = 0,
+                   const uint16_t* masks = nullptr) {
+  MouseRegisters registers{function, bx, cx, dx};
+  MouseDriverCall(registers, masks);
+  return registers.ax;
+}
+
+// The program's words: split at blanks, no quoting (there is no shell in between).
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+}  // namespace
+
+PointerState pointer = kDefaultPointer;
 std::vector<std::string> programArguments;
-void MouseDriverCall(MouseRegisters&, const uint16_t*) {}
-int16_t MouseReset() { return -1; }
-void MouseShow() {}
-void MouseHide() {}
-PointerSample MouseStatus() { return {0, 0, 0, 0}; }
-void MouseSetCursor(int16_t, int16_t, const uint16_t*) {}
-void LoadCursorFile(std::string_view) {}
-void WaitButtonsReleased() {}
-void WaitForKeyOrClick() {}
-std::string ReadKey() { return ""; }
-void Beep(float, float) {}
-bool RunProgram(std::string_view, std::string_view) { return true; }
-void PrintTextLine(std::string_view) {}
-std::string CommandLineText() { return ""; }
-std::string DateText() { return "01-01-2000"; }
-std::string TimeText() { return "00:00:00"; }
+
+void MouseDriverCall(MouseRegisters& registers, const uint16_t* masks) {
+  switch (registers.ax) {
+    case 0: {
+      bool present = DisplayPointerPresent();
+      pointer = kDefaultPointer;  // hide level 1, the arrow
+      pointer.present = present;
+      registers.ax = present ? -1 : 0;
+      registers.bx = present ? 2 : 0;  // buttons on the device
+      break;
+    }
+    case 1:
+      if (pointer.present && pointer.hideLevel > 0) --pointer.hideLevel;
+      break;
+    case 2:
+      if (pointer.present && pointer.hideLevel < INT16_MAX) ++pointer.hideLevel;
+      break;
+    case 3: {
+      // Polled even without a device: a scripted run goes on advancing through its polls.
+      RawPointer raw = DisplayPollPointer();
+      if (pointer.present) {
+        registers.bx = static_cast<int16_t>(raw.buttons & 3u);
+        registers.cx = raw.x;
+        registers.dx = raw.y;
+      } else {
+        registers.bx = 0;
+        registers.cx = 0;
+        registers.dx = 0;
+      }
+      break;
+    }
+    case 9:
+      if (pointer.present) {
+        pointer.hotX = registers.bx;
+        pointer.hotY = registers.cx;
+        if (masks != nullptr) {
+          std::memcpy(pointer.screenMask, masks, sizeof pointer.screenMask);
+          std::memcpy(pointer.cursorMask, masks + 16, sizeof pointer.cursorMask);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int16_t MouseReset() { return CallDriver(0); }
+void MouseShow() { CallDriver(1); }
+void MouseHide() { CallDriver(2); }
+
+PointerSample MouseStatus() {
+  MouseRegisters registers{3, 0, 0, 0};
+  MouseDriverCall(registers);
+  PointerSample sample;
+  sample.left = (registers.bx & 1) ? -1 : 0;
+  sample.right = (registers.bx & 2) ? -1 : 0;
+  sample.x = registers.cx;
+  sample.y = registers.dx;
+  return sample;
+}
+
+void MouseSetCursor(int16_t hotX, int16_t hotY, const uint16_t masks[32]) {
+  CallDriver(9, hotX, hotY, 0, masks);
+}
+
+void LoadCursorFile(std::string_view name) {
+  OpenForReading(inputFile, ResourcePath(name));
+  int16_t hotX = 0;
+  int16_t hotY = 0;
+  int16_t words[32] = {};
+  ReadNumberItem(inputFile, hotX);
+  ReadNumberItem(inputFile, hotY);
+  for (int16_t& word : words) ReadNumberItem(inputFile, word);
+  CloseFile(inputFile);
+  uint16_t masks[32];
+  for (int i = 0; i < 32; ++i) masks[i] = static_cast<uint16_t>(words[i]);
+  MouseSetCursor(hotX, hotY, masks);
+}
+
+void WaitButtonsReleased() {
+  PointerSample sample;
+  do {
+    sample = MouseStatus();
+  } while (sample.left != 0 || sample.right != 0);
+}
+
+void WaitForKeyOrClick() {
+  PointerSample sample;
+  std::string key;
+  do {
+    sample = MouseStatus();
+    key = ReadKey();
+  } while (key.empty() && sample.left == 0 && sample.right == 0);
+}
+
+std::string ReadKey() { return DisplayPollKey(); }
+
+void Beep(float frequency, float ticks) { DisplayBeep(frequency, ticks); }
+
+bool RunProgram(std::string_view program, std::string_view argument) {
+  std::vector<std::string> words = SplitWords(program);
+  if (!argument.empty()) words.emplace_back(argument);
+  DisplayProgramRun(std::string(program), std::string(argument));
+  if (words.empty()) {
+    RaiseFailure(kFileNotFound, program);
+    return false;
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    RaiseFailure(kFileNotFound, program);
+    return false;
+  }
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) break;  // no such child any more
+    DisplayIdle();
+    timespec pause{0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
+void PrintTextLine(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string CommandLineText() {
+  std::string text;
+  for (size_t i = 0; i < programArguments.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += programArguments[i];
+  }
+  size_t first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string DateText() {
+  ClockReading clock = DisplayClock();
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", clock.year);
+  return TwoDigits(clock.month) + "-" + TwoDigits(clock.day) + "-" + year;
+}
+
+std::string TimeText() {
+  ClockReading clock = DisplayClock();
+  int hour = clock.hour;
+  int minute = clock.minute;
+  int second = clock.second + (clock.hundredths >= 50 ? 1 : 0);
+  // The carry stops at the hour: just before midnight this gives 24:00:00.
+  if (second >= 60) {
+    second -= 60;
+    ++minute;
+  }
+  if (minute >= 60) {
+    minute -= 60;
+    ++hour;
+  }
+  return TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+}

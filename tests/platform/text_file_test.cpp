@@ -1,0 +1,224 @@
+// Sequential text files: items, lines, the end test, writes, failures and the resource search.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "editor/map_file.h"
+#include "platform/failures.h"
+#include "support/session.h"
+
+namespace {
+
+// Each test runs in a fresh folder with the handler armed, so failures are counted, not fatal.
+class TextFileOps : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    folder = MakeTempFolder();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    errorHandlerArmed = true;
+    Mark();
+  }
+  void TearDown() override {
+    CloseFile(inputFile);
+    diskFullAfterBytes = -1;
+    errorHandlerArmed = false;
+    programFolder.clear();
+    ASSERT_EQ(chdir(previous), 0);
+    RemoveFolder(folder);
+  }
+  void Mark() { mark = failureCount; }
+  // Failures raised since the last Mark; lastFailureCode holds the latest one's code.
+  int32_t Raised() const { return failureCount - mark; }
+  void Open(const std::string& bytes) {
+    ASSERT_TRUE(WriteFile("in.txt", bytes));
+    ASSERT_TRUE(OpenForReading(inputFile, "in.txt"));
+  }
+  char previous[4096];
+  std::string folder;
+  int32_t mark = 0;
+};
+
+// One call that must fail once, with code.
+#define EXPECT_RAISES(code, call)       \
+  do {                                  \
+    Mark();                             \
+    EXPECT_FALSE(call);                 \
+    EXPECT_EQ(Raised(), 1);             \
+    EXPECT_EQ(lastFailureCode, (code)); \
+  } while (0)
+
+}  // namespace
+
+TEST_F(TextFileOps, NumbersSpreadOverLinesThenInputPastEnd) {
+  Open(" 12, -3\r\n\r\n  7 ,8\n+9\n-32768,32767  \r\n");
+  const int16_t expected[] = {12, -3, 7, 8, 9, -32768, 32767};
+  for (int16_t want : expected) {
+    int16_t value = 0;
+    EXPECT_TRUE(ReadNumberItem(inputFile, value));
+    EXPECT_EQ(value, want);
+  }
+  EXPECT_EQ(Raised(), 0);
+  bool atEnd = false;
+  EXPECT_TRUE(AtEndOfFile(inputFile, atEnd));
+  EXPECT_TRUE(atEnd);  // the last line end went with the last number
+  int16_t value = 99;
+  EXPECT_RAISES(kInputPastEndOfFile, ReadNumberItem(inputFile, value));
+  EXPECT_EQ(value, 99);
+}
+
+TEST_F(TextFileOps, BadNumberFailsWithOverflowKeepsValueAndIsConsumed) {
+  const char* items[] = {"32768", "-32769", "99999999999999999999", "1.5", "abc", "12 34", "-", "",
+                         "1e3",   "0x10"};
+  for (const char* item : items) {
+    SCOPED_TRACE(item);
+    Open(std::string(item) + ",5\r\n");
+    int16_t value = 42;
+    EXPECT_RAISES(kOverflow, ReadNumberItem(inputFile, value));
+    EXPECT_EQ(value, 42);
+    EXPECT_TRUE(ReadNumberItem(inputFile, value));
+    EXPECT_EQ(value, 5);
+  }
+}
+
+TEST_F(TextFileOps, LinesEndAtLfWithOrWithoutCr) {
+  Open("a b\nb\r\n\r\nlast");
+  const char* expected[] = {"a b", "b", "", "last"};
+  for (const char* want : expected) {
+    std::string line;
+    EXPECT_TRUE(ReadLine(inputFile, line));
+    EXPECT_EQ(line, want);
+  }
+  bool atEnd = false;
+  EXPECT_TRUE(AtEndOfFile(inputFile, atEnd));
+  EXPECT_TRUE(atEnd);
+  std::string line = "kept";
+  EXPECT_RAISES(kInputPastEndOfFile, ReadLine(inputFile, line));
+  EXPECT_EQ(line, "kept");
+}
+
+TEST_F(TextFileOps, TextItemsSkipLeadingBlanksOnly) {
+  Open("  C8;R2 ,BM3\r\nNU2\n");
+  std::string item;
+  EXPECT_TRUE(ReadTextItem(inputFile, item));
+  EXPECT_EQ(item, "C8;R2");
+  EXPECT_TRUE(ReadTextItem(inputFile, item));
+  EXPECT_EQ(item, "BM3");
+  EXPECT_TRUE(ReadTextItem(inputFile, item));
+  EXPECT_EQ(item, "NU2");
+  EXPECT_RAISES(kInputPastEndOfFile, ReadTextItem(inputFile, item));
+}
+
+TEST_F(TextFileOps, FileNotOpenFailsWith52AndCloseIsNoFailure) {
+  TextFile file{false, false, -1, "x", {}, 0};
+  int16_t value = 0;
+  std::string text;
+  bool atEnd = false;
+  EXPECT_RAISES(kBadFileNameOrNumber, ReadNumberItem(file, value));
+  EXPECT_RAISES(kBadFileNameOrNumber, ReadTextItem(file, text));
+  EXPECT_RAISES(kBadFileNameOrNumber, ReadLine(file, text));
+  EXPECT_RAISES(kBadFileNameOrNumber, AtEndOfFile(file, atEnd));
+  EXPECT_TRUE(atEnd);
+  EXPECT_RAISES(kBadFileNameOrNumber, WriteLine(file, "x"));
+  Mark();
+  EXPECT_TRUE(CloseFile(file));
+  EXPECT_EQ(Raised(), 0);
+}
+
+TEST_F(TextFileOps, MissingFileFailsWith53ThenReadsWith52) {
+  EXPECT_RAISES(kFileNotFound, OpenForReading(inputFile, "NOSUCH.TXT"));
+  int16_t value = 0;
+  EXPECT_RAISES(kBadFileNameOrNumber, ReadNumberItem(inputFile, value));
+}
+
+TEST_F(TextFileOps, DirectoryIsAPathFileAccessError) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  EXPECT_RAISES(kPathFileAccessError, OpenForReading(inputFile, "sub"));
+  TextFile out{false, false, -1, {}, {}, 0};
+  EXPECT_RAISES(kPathFileAccessError, OpenForWriting(out, "sub"));
+  EXPECT_RAISES(kPathNotFound, OpenForWriting(out, "nodir/x.txt"));
+}
+
+TEST_F(TextFileOps, WriteEmptiesAppendAddsCrLfLines) {
+  TextFile out{false, false, -1, {}, {}, 0};
+  ASSERT_TRUE(WriteFile("out.txt", "old contents\r\n"));
+  ASSERT_TRUE(OpenForWriting(out, "out.txt"));
+  EXPECT_TRUE(WriteLine(out, "one"));
+  EXPECT_EQ(ReadFile("out.txt"), "one\r\n");  // written straight through, before the close
+  EXPECT_TRUE(CloseFile(out));
+  ASSERT_TRUE(OpenForAppending(out, "out.txt"));
+  EXPECT_TRUE(WriteLine(out, ""));
+  EXPECT_TRUE(WriteLine(out, "two"));
+  EXPECT_TRUE(CloseFile(out));
+  ASSERT_TRUE(OpenForAppending(out, "new.txt"));
+  EXPECT_TRUE(CloseFile(out));
+  EXPECT_EQ(ReadFile("out.txt"), "one\r\n\r\ntwo\r\n");
+  EXPECT_EQ(Raised(), 0);
+  EXPECT_EQ(access("new.txt", F_OK), 0);
+}
+
+TEST_F(TextFileOps, OpeningAgainReadsTheNewFile) {
+  ASSERT_TRUE(WriteFile("b.txt", "2\r\n"));
+  Open("1\r\n");
+  ASSERT_TRUE(OpenForReading(inputFile, "b.txt"));
+  int16_t value = 0;
+  EXPECT_TRUE(ReadNumberItem(inputFile, value));
+  EXPECT_EQ(value, 2);
+}
+
+// The failure ends the program when nothing is armed, so the log cannot run into the limit too.
+TEST_F(TextFileOps, DiskFullWritesWhatFitsThenFailsWith61) {
+  errorHandlerArmed = false;
+  TextFile out{false, false, -1, {}, {}, 0};
+  ASSERT_TRUE(OpenForWriting(out, "out.txt"));
+  diskFullAfterBytes = bytesWritten + 7;
+  EXPECT_EXIT(
+      {
+        WriteLine(out, "abc");
+        WriteLine(out, "xyz");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "^korvane: Disk full: out.txt\n$");
+  EXPECT_EQ(ReadFile("out.txt"), "abc\r\nxy");
+  CloseFile(out);
+}
+
+// Any bytes at all: every read consumes something or fails at the end, so the loop finishes.
+TEST_F(TextFileOps, NumberReadingSurvivesArbitraryBytes) {
+  std::mt19937 random(7);
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(random() % 256);
+  bytes += std::string(1 << 20, '7');  // one enormous item
+  bytes += std::string(1000, '\0');
+  Open(bytes);
+  int16_t value = 0;
+  bool atEnd = false;
+  size_t reads = 0;
+  while (AtEndOfFile(inputFile, atEnd) && !atEnd && reads <= bytes.size()) {
+    ReadNumberItem(inputFile, value);
+    ++reads;
+  }
+  EXPECT_TRUE(atEnd);
+  EXPECT_LE(reads, bytes.size());
+}
+
+TEST_F(TextFileOps, ResourcePathSearchOrder) {
+  ASSERT_EQ(mkdir("bin", 0755), 0);
+  ASSERT_EQ(mkdir("share", 0755), 0);
+  ASSERT_EQ(mkdir("share/korvane", 0755), 0);
+  ASSERT_TRUE(WriteFile("HERE.CUR", ""));
+  ASSERT_TRUE(WriteFile("bin/HERE.CUR", ""));
+  ASSERT_TRUE(WriteFile("bin/BESIDE.CUR", ""));
+  ASSERT_TRUE(WriteFile("share/korvane/BESIDE.CUR", ""));
+  ASSERT_TRUE(WriteFile("share/korvane/SHARED.CUR", ""));
+  programFolder = folder + "/bin";
+  EXPECT_EQ(ResourcePath("HERE.CUR"), "HERE.CUR");
+  EXPECT_EQ(ResourcePath("BESIDE.CUR"), programFolder + "/BESIDE.CUR");
+  EXPECT_EQ(ResourcePath("SHARED.CUR"), programFolder + "/../share/korvane/SHARED.CUR");
+  EXPECT_EQ(ResourcePath("NONE.CUR"), "NONE.CUR");
+}
