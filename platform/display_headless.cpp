@@ -37,9 +37,10 @@ void TraceLine(const std::string& line) {
 void Poll() {
   ++pollCount;
   if (ScriptFinished() && ++pollsAfterScript > headless.maxPolls) {
-    std::fprintf(stderr,
-                 "korvane-headless: the script ended %lld polls ago and the program did not\n",
-                 static_cast<long long>(headless.maxPolls));
+    std::fprintf(
+        stderr,
+        "korvane-headless: the script ran out and the program did not end within %lld more polls\n",
+        static_cast<long long>(headless.maxPolls));
     HeadlessExit(3);
   }
   RunScriptAtPoll();

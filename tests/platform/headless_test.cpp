@@ -1,5 +1,6 @@
 // The headless back end: script lines, hold counting, keys, shots, the trace and exit statuses.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <memory>
 
@@ -168,12 +169,28 @@ TEST_F(HeadlessSurface, ShotLineWritesIntoTheShotsFolder) {
 
 TEST(HeadlessPng, TrueColourFilesReadAsPaletteNumbers) {
   std::string folder = MakeTempFolder();
-  const uint8_t indices[4] = {0, 6, 9, 15};
-  ASSERT_TRUE(WritePalettePng(folder + "/small.png", indices, 2, 2));
+  auto writeRgb = [&folder](const std::vector<uint8_t>& rgb, int width) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(rgb.size() / 3 / size_t(width));
+    image.format = PNG_FORMAT_RGB;
+    EXPECT_TRUE(
+        png_image_write_to_file(&image, (folder + "/rgb.png").c_str(), 0, rgb.data(), 0, nullptr));
+    png_image_free(&image);
+  };
   PngIndices back;
   std::string error;
-  ASSERT_TRUE(ReadPngIndices(folder + "/small.png", back, error)) << error;
-  EXPECT_EQ(back.indices, std::vector<uint8_t>(indices, indices + 4));
+  // Brown (AA5500) and light blue (5555FF) are the two that differ from a plain 2-bit ramp.
+  writeRgb({0x00, 0x00, 0x00, 0xAA, 0x55, 0x00, 0x55, 0x55, 0xFF, 0xFF, 0xFF, 0xFF}, 2);
+  ASSERT_TRUE(ReadPngIndices(folder + "/rgb.png", back, error)) << error;
+  EXPECT_EQ(back.width, 2);
+  EXPECT_EQ(back.height, 2);
+  EXPECT_EQ(back.indices, (std::vector<uint8_t>{0, 6, 9, 15}));
+
+  writeRgb({0x00, 0x00, 0x00, 0xAA, 0x55, 0x01}, 2);
+  EXPECT_FALSE(ReadPngIndices(folder + "/rgb.png", back, error));
+  EXPECT_NE(error.find("pixel (1, 0) has colour AA5501"), std::string::npos) << error;
   EXPECT_FALSE(ReadPngIndices(folder + "/missing.png", back, error));
   RemoveFolder(folder);
 }
@@ -187,7 +204,8 @@ TEST(HeadlessDeathTest, RunOutScriptAllowsMaxPollsMore) {
     std::exit(7);
   };
   EXPECT_EXIT(pollAndEnd(6), testing::ExitedWithCode(7), "");
-  EXPECT_EXIT(pollAndEnd(7), testing::ExitedWithCode(3), "korvane-headless: the script ended");
+  EXPECT_EXIT(pollAndEnd(7), testing::ExitedWithCode(3),
+              "the script ran out and the program did not end within 5 more polls");
 }
 
 TEST(HeadlessDeathTest, TraceIsKeptWhenTheProgramEnds) {
@@ -226,5 +244,13 @@ TEST(HeadlessHarness, BadOptionsAndScriptLinesEndWithStatusTwo) {
     EXPECT_EQ(result.status, 2) << c.message << "\n" << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
+  RemoveFolder(folder);
+}
+
+TEST(HeadlessHarness, ProgramOutlivingItsScriptEndsWithStatusThree) {
+  std::string folder = MakeTempFolder();
+  SessionResult result = RunSession(folder, "move 100 100\n", {"--max-polls", "50"});
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("within 50 more polls"), std::string::npos) << result.err;
   RemoveFolder(folder);
 }
