@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
                       option == "--clock" || option == "--max-polls" ||
                       option == "--disk-full-after";
     if (!takesValue) Usage("unknown option '" + std::string(option) + "'");
-    if (i + 1 >= argc) Usage(std::string(option) + " needs a value");
+    if (i + 1 >= argc || std::string_view(argv[i + 1]) == "--") {
+      Usage(std::string(option) + " needs a value");
+    }
     std::string value = argv[++i];
     if (option == "--script") {
       scriptPath = value;
