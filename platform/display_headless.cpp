@@ -18,10 +18,16 @@ namespace {
 int64_t pollCount = 0;
 int64_t pollsAfterScript = 0;  // polls that found the script already finished
 FILE* traceFile = nullptr;     // opened at the first trace line
+std::string traceFilePath;     // the path traceFile was opened with
 
 void TraceLine(const std::string& line) {
   if (headless.tracePath.empty()) return;
+  if (traceFile != nullptr && traceFilePath != headless.tracePath) {
+    std::fclose(traceFile);
+    traceFile = nullptr;
+  }
   if (traceFile == nullptr) {
+    traceFilePath = headless.tracePath;
     traceFile = std::fopen(headless.tracePath.c_str(), "a");
     if (traceFile == nullptr) {
       std::fprintf(stderr, "korvane-headless: cannot open trace %s\n", headless.tracePath.c_str());
