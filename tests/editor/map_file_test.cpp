@@ -367,12 +367,24 @@ TEST_F(MapFileSaveFailureTest, DirectoryInTheWayIsAnAccessError) {
 
 TEST_F(MapFileSaveFailureTest, ReadOnlyFolderKeepsTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "a folder's write protection does not hold for root";
+  headless.tracePath.clear();  // nothing can be created here now, the trace included
   ASSERT_EQ(chmod(".", 0555), 0);
   std::string name = "KEEP";
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveMap(name));
+  const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
+  // The log cannot be written either, so its records went to standard error.
+  EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
+  EXPECT_NE(err.find("Error No.  70 Occured."), std::string::npos) << err;
+  size_t records = 0;
+  for (size_t at = err.find("Korvane v1.2"); at != std::string::npos;
+       at = err.find("Korvane v1.2", at + 1)) {
+    ++records;
+  }
+  EXPECT_EQ(records, 8u);  // the open, the header and six walls
 }
 
 TEST_F(MapFileSaveFailureTest, ReplacedFileKeepsItsPermissions) {
