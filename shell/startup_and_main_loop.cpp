@@ -48,9 +48,10 @@ bool OnPath(const char* program) {
   std::string_view rest(path);
   while (!rest.empty()) {
     size_t colon = rest.find(':');
-    std::string folder(rest.substr(0, colon));
-    if (folder.empty()) folder = ".";
-    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    std::string candidate(rest.substr(0, colon));
+    if (candidate.empty()) candidate = ".";
+    candidate.append("/").append(program);
+    if (access(candidate.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }

@@ -63,7 +63,7 @@ TEST_F(Session, StartUpShowsTheGreyCanvasWithItsGrid) {
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
   EXPECT_EQ(Pixel(shot, 635, 475), 7);
-  EXPECT_EQ(Pixel(shot, 300, 301), 7);
+  EXPECT_EQ(Pixel(shot, 305, 301), 7);
   EXPECT_EQ(Pixel(shot, 300, 300), 8);
   EXPECT_EQ(Pixel(shot, 639, 479), 7);
   EXPECT_EQ(Pixel(shot, 630, 475), 8);
