@@ -238,6 +238,13 @@ TEST(HeadlessHarness, BadOptionsAndScriptLinesEndWithStatusTwo) {
       {{"--max-polls", "many"}, "", "bad --max-polls 'many'"},
       {{"--clock", "2000-13-01 00:00:00.00"}, "", "bad --clock"},
       {{"--disk-full-after", "-1"}, "", "bad --disk-full-after"},
+      {{"--clock", "2000-01-05 13:04"}, "", "bad --clock"},
+      {{"--clock", "2000-01-05 13:04:59.5"}, "", "bad --clock"},
+      // A good clock, with and without hundredths, passes on to the script's own error.
+      {{"--clock", "2000-01-05 13:04:59.50"}, "jump\n", "script line 1: unknown command"},
+      {{"--clock", "2000-01-05 23:59:59"}, "jump\n", "script line 1: unknown command"},
+      {{"--trace"}, "", "--trace needs a value"},
+      {{"stray"}, "", "unknown option 'stray'"},
   };
   for (const Case& c : cases) {
     SessionResult result = RunSession(folder, c.script, c.options);
