@@ -77,7 +77,7 @@ TEST_F(Session, CommandLineMapIsLoadedWithTheWindowHidden) {
   PngIndices shot = LoadShot(Path("loaded.png"));
   ASSERT_EQ(shot.width, 640);
   EXPECT_EQ(Pixel(shot, 370, 240), 9);  // the wall's centre line
-  EXPECT_EQ(Pixel(shot, 20, 12), 7);    // no tool window: its title strip would be blue
+  EXPECT_EQ(Pixel(shot, 23, 17), 7);    // no tool window: its title strip would be blue
   EXPECT_FALSE(std::filesystem::exists(Path("ERROR.LOG"))) << ReadFile(Path("ERROR.LOG"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(Session, ANameLikeAnOptionReachesTheEditorAsAPath) {
 }
 
 TEST_F(Session, ExitScreenShowsTheTitleAndCredit) {
-  SessionResult result = Run("key \\e\nhold 1\nshot exit\nhold 1\nkey x\n");
+  SessionResult result = Run("key \\e\nhold 10\nshot exit\nkey x\n");
   ASSERT_EQ(result.status, 0) << result.err;
   PngIndices shot = LoadShot(Path("exit.png"));
   ASSERT_EQ(shot.width, 640);

@@ -1,0 +1,145 @@
+// Whole sessions that draw, save and load maps through the headless harness, including saves
+// that fail and must lose nothing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "support/session.h"
+
+namespace {
+
+constexpr char kQuit[] = "key \\e\nhold 1\nkey x\n";
+
+// A turn of the main loop polls about ten times (its sample, one hit test per button, the key),
+// so a click is held long enough for a turn's sample to see it.
+std::string Click(int x, int y, const char* button = "left") {
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress " + button +
+         "\nhold 12\nrelease " + button + "\nhold 12\n";
+}
+
+// Shows the hidden window (or hides the shown one).
+std::string RightClick() { return Click(600, 400, "right"); }
+
+// Types a name into the file-name box of the window at its start place and presses Save.
+std::string SaveAs(const std::string& name) {
+  return Click(54, 50) + "key " + name + "\\r\nhold 20\n" + Click(77, 107);
+}
+
+class MapSession : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = MakeTempFolder(); }
+  void TearDown() override {
+    chmod(folder.c_str(), 0755);
+    RemoveFolder(folder);
+  }
+  std::string Path(const std::string& name) const { return folder + "/" + name; }
+
+  // Runs the harness as an unprivileged user when the tests run as root, since root writes
+  // through read-only bits.
+  int RunUnprivileged(const std::string& script, const std::string& options, std::string& err) {
+    std::string scratch = MakeTempFolder();
+    chmod(scratch.c_str(), 0755);
+    WriteFile(scratch + "/script", script);
+    std::string prefix;
+    if (geteuid() == 0) {
+      chown(folder.c_str(), 65534, 65534);
+      prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    std::string command = "cd '" + folder + "' && " + prefix + KORVANE_HEADLESS " --script '" +
+                          scratch + "/script' " + options + " >/dev/null 2>'" + scratch + "/err'";
+    int status = std::system(command.c_str());
+    err = ReadFile(scratch + "/err");
+    RemoveFolder(scratch);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string folder;
+};
+
+TEST_F(MapSession, ADrawnTriangleIsSavedExactly) {
+  std::string script = RightClick() + Click(200, 200) + Click(300, 200) + Click(250, 300) +
+                       Click(203, 203) + RightClick() + SaveAs("TRI") + kQuit;
+  SessionResult result = RunSession(folder, script, {"--trace", Path("trace")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(Path("TRI.M3D")),
+            "3D Map File v1.2\r\n"
+            "-120,-40,-10,-120,-40,-10\r\n"
+            "-120,-40,-10,-20,-40,-10\r\n"
+            "-20,-40,-10,-70, 60,-10\r\n"
+            "-70, 60,-10,-120,-40,-10\r\n");
+  EXPECT_EQ(ReadFile(Path("trace")), "beep 300 0.1\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("ERROR.LOG"))) << ReadFile(Path("ERROR.LOG"));
+}
+
+TEST_F(MapSession, LoadingAMissingMapLogsFourRecords) {
+  SessionResult result = RunSession(folder, kQuit, {"--clock", "2000-01-05 13:04:59.50"},
+                                    {"ABCDEFGnothere"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string record = "Korvane v1.2\r\nError No.  %d Occured.\r\nDate Was : 01-05-2000\r\n"
+                       "Time Was : 13:05:00\r\n-=-=-=-=-=-=-=-=-=-=-\r\n";
+  std::string expected;
+  for (const char* code : {"53", "52", "52", "52"}) {
+    std::string one = record;
+    one.replace(one.find("%d"), 2, code);
+    expected += one;
+  }
+  EXPECT_EQ(ReadFile(Path("ERROR.LOG")), expected);
+}
+
+// A Save through the tool window: a saved map, then another Save over it.
+TEST_F(MapSession, SavingAgainAfterTheFirstSaveStillSaves) {
+  std::string script = RightClick() + Click(200, 200) + RightClick() + SaveAs("house") +
+                       RightClick() + Click(300, 300) + RightClick() + Click(77, 107) + kQuit;
+  SessionResult result = RunSession(folder, script);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string map = ReadFile(Path("house.M3D"));
+  EXPECT_NE(map.find("-20, 60,-10"), std::string::npos) << map;
+}
+
+TEST_F(MapSession, ASaveOverAReadOnlyMapLeavesItAsItWas) {
+  const std::string old = "3D Map File v1.2\r\n 1, 2, 3, 4, 5, 6\r\n";
+  WriteFile(Path("KEEP.M3D"), old);
+  chmod(Path("KEEP.M3D").c_str(), 0444);
+  std::string err;
+  int status = RunUnprivileged(RightClick() + Click(200, 200) + RightClick() + SaveAs("KEEP") +
+                                   kQuit,
+                               "", err);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(ReadFile(Path("KEEP.M3D")), old);
+  EXPECT_NE(ReadFile(Path("ERROR.LOG")).find("Error No.  70 Occured."), std::string::npos);
+}
+
+TEST_F(MapSession, ASaveThatRunsOutOfRoomLeavesTheOldMapIntact) {
+  std::string old = "3D Map File v1.2\r\n";
+  for (int i = 0; i < 20; ++i) old += " 10, 20,-10, 30, 40,-10\r\n";
+  WriteFile(Path("BIG.M3D"), old);
+  std::string script = RightClick();
+  for (int i = 0; i < 6; ++i) script += Click(100 + 40 * i, 100 + 20 * i);
+  script += RightClick() + SaveAs("BIG") + kQuit;
+  // The start-up listing is written first; the room runs out in the middle of the map.
+  ASSERT_EQ(RunSession(folder, kQuit).status, 0);
+  size_t listing = ReadFile(Path("FILES.$$$")).size();
+  SessionResult result =
+      RunSession(folder, script, {"--disk-full-after", std::to_string(listing + 80)});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(Path("BIG.M3D")), old);
+  EXPECT_NE(ReadFile(Path("ERROR.LOG")).find("Error No.  61 Occured."), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(MapSession, InAReadOnlyFolderTheRecordsGoToStandardError) {
+  chmod(folder.c_str(), 0555);
+  std::string err;
+  int status = RunUnprivileged(RightClick() + Click(200, 200) + RightClick() + SaveAs("RO") +
+                                   kQuit,
+                               "", err);
+  if (geteuid() != 0) chmod(folder.c_str(), 0755);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_NE(err.find("Error No.  70 Occured."), std::string::npos) << err;
+}
+
+}  // namespace
