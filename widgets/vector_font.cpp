@@ -1,6 +1,147 @@
-// STUB
+// The vector font: loading the glyph and width files, and drawing and measuring text with it.
 #include "widgets/vector_font.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/failures.h"
+#include "platform/graphics_surface.h"
+#include "platform/number_text.h"
+#include "platform/text_file.h"
+
 VectorFont font;
-void LoadFont() {}
-void DrawText(std::string_view, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {}
-float TextWidth(std::string_view) { return 0; }
+
+namespace {
+
+// The value of a width line the way a number is read from text: blanks, a sign, digits with an
+// optional fraction and exponent; whatever follows is ignored and a line with no number is 0.
+double LineValue(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  double value = 0;
+  bool digits = false;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = value * 10 + (line[i] - '0');
+    digits = true;
+  }
+  if (i < line.size() && line[i] == '.') {
+    double place = 0.1;
+    for (++i; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, place /= 10) {
+      value += (line[i] - '0') * place;
+      digits = true;
+    }
+  }
+  if (!digits) return 0;
+  if (i < line.size() && (line[i] == 'E' || line[i] == 'e' || line[i] == 'D' || line[i] == 'd')) {
+    size_t j = i + 1;
+    bool expNegative = false;
+    if (j < line.size() && (line[j] == '+' || line[j] == '-')) expNegative = line[j++] == '-';
+    int exponent = 0;
+    bool expDigits = false;
+    for (; j < line.size() && line[j] >= '0' && line[j] <= '9'; ++j) {
+      if (exponent < 1000) exponent = exponent * 10 + (line[j] - '0');
+      expDigits = true;
+    }
+    if (expDigits) value *= std::pow(10.0, expNegative ? -exponent : exponent);
+  }
+  return negative ? -value : value;
+}
+
+// Moves the pen to (x, y) by rewriting that pixel with its own colour; off the screen there is
+// no pixel to rewrite and only the pen moves.
+void PenTo(int16_t x, int16_t y) {
+  const int16_t colour = GetPixel(x, y);
+  if (colour < 0) {
+    SetPen(x, y);
+  } else {
+    SetPixel(x, y, colour);
+  }
+}
+
+void DrawCharacters(std::string_view text, std::string_view prefix) {
+  for (const char c : text) {
+    const int g = static_cast<unsigned char>(c) - 31;
+    DrawMacro(prefix);
+    // Codes below 32 have no entry; a failing glyph has raised its failure inside DrawMacro.
+    if (g >= 1 && g <= kGlyphCapacity && !font.glyphs[g].empty()) DrawMacro(font.glyphs[g]);
+  }
+}
+
+}  // namespace
+
+void LoadFont() {
+  font = VectorFont{};  // a reload leaves no glyph of an earlier, longer font behind
+
+  if (OpenForReading(inputFile, ResourcePath("FONT14.FON"))) {
+    std::string item;
+    bool atEnd = false;
+    for (int k = 1; !atEnd; ++k) {
+      // Items past the table's end are read and dropped.
+      item.clear();
+      if (ReadTextItem(inputFile, item) && k <= kGlyphCapacity) {
+        for (char& c : item) {
+          if (c == ';') c = ',';
+        }
+        font.glyphs[k] = item;
+      }
+      if (!AtEndOfFile(inputFile, atEnd)) break;
+    }
+  }
+  CloseFile(inputFile);
+
+  if (OpenForReading(inputFile, ResourcePath("FONT.WTH"))) {
+    std::string line;
+    bool atEnd = false;
+    for (int i = 1; !atEnd; ++i) {
+      line.clear();
+      if (ReadLine(inputFile, line) && i + 31 <= 255) {
+        const double width = std::nearbyint(LineValue(line));
+        if (width < -32768 || width > 32767) {
+          RaiseFailure(kOverflow, inputFile.name);
+        } else {
+          font.glyphWidths[i + 31] = static_cast<int16_t>(width);
+        }
+      }
+      if (!AtEndOfFile(inputFile, atEnd)) break;
+    }
+  }
+  CloseFile(inputFile);
+}
+
+void DrawText(std::string_view text, int16_t x, int16_t y, int16_t size, int16_t colour,
+              int16_t heavy, int16_t angle) {
+  // "S 8 C 0" loses every blank that does not stand before a command letter: "S8 C0".
+  const std::string spaced = "S" + NumberText(size) + " C" + NumberText(colour);
+  std::string prefix;
+  for (size_t i = 0; i < spaced.size(); ++i) {
+    const bool keep = spaced[i] != ' ' ||
+                      (i + 1 < spaced.size() && (spaced[i + 1] == 'S' || spaced[i + 1] == 'C'));
+    if (keep) prefix += spaced[i];
+  }
+
+  PenTo(x, y);
+  if (angle >= 1 && angle <= 360) DrawMacro("TA" + NumberText(angle));
+
+  if (heavy == 1) {
+    // The offset square runs to the nearest integer of x + size / 4 - 1, halves to even.
+    const double last = size / 4.0 - 1;
+    const int32_t lastY = static_cast<int32_t>(std::nearbyint(y + last));
+    const int32_t lastX = static_cast<int32_t>(std::nearbyint(x + last));
+    for (int32_t yy = y; yy <= lastY; ++yy) {
+      for (int32_t xx = x; xx <= lastX; ++xx) {
+        PenTo(static_cast<int16_t>(xx), static_cast<int16_t>(yy));
+        DrawCharacters(text, prefix);
+      }
+    }
+  } else {
+    DrawCharacters(text, prefix);
+  }
+}
+
+float TextWidth(std::string_view text) {
+  float w = 0;
+  for (const char c : text) w += font.glyphWidths[static_cast<unsigned char>(c)];
+  return w;
+}
