@@ -1,5 +1,4 @@
-// The window back end: the screen in an SDL2 window, the pointer with its cursor as an overlay, PC
-// key codes, a square-wave tone and the local clock.
+// The SDL2 window back end: the screen, the pointer with its cursor, PC keys, the tone, the clock.
 #include <SDL.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@ constexpr uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0
 constexpr int64_t kFrameNanos = 1000000000 / 60;
 constexpr size_t kKeyQueueLimit = 16;  // a PC keyboard buffer holds 15; more only adds lag
 constexpr long kIdleYieldNanos = 500000;
+constexpr int64_t kShortestClickNanos = 50000000;
 
 // What was last presented, so that a poll presents only when something differs.
 struct ShownPicture {
@@ -51,6 +51,7 @@ struct WindowState {
   int windowX, windowY;   // the pointer in window coordinates
   uint32_t buttonsDown;   // bit 0 left, bit 1 right, as the events left them
   uint32_t buttonsLatch;  // pressed since the last pointer poll
+  int64_t pressedAt[2];   // when each button's last press was taken in
   std::deque<std::string> keys;
   bool closeRequested;
   bool audioTried;
@@ -92,6 +93,11 @@ SDL_Rect PictureRect() {
   return r;
 }
 
+void ForgetPresses() {
+  win.buttonsLatch = 0;
+  win.pressedAt[0] = win.pressedAt[1] = -kShortestClickNanos;
+}
+
 void OpenWindow() {
   if (win.open || win.failed) return;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -103,6 +109,15 @@ void OpenWindow() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "korvane: %s\n", SDL_GetError());
+    win.failed = true;
+    RaiseFailure(kDeviceUnavailable);
+    return;
+  }
+  // Without a display SDL falls back to drawing nowhere; only a caller who asks for that gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!std::getenv("SDL_VIDEODRIVER") && driver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr, "korvane: no display to open a window on\n");
     win.failed = true;
     RaiseFailure(kDeviceUnavailable);
     return;
@@ -131,6 +146,7 @@ void OpenWindow() {
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   SDL_GetMouseState(&win.windowX, &win.windowY);
+  ForgetPresses();
   win.open = true;
   win.windowDirty = true;
 }
@@ -284,7 +300,10 @@ bool PumpEvents(bool keepInput) {
                                                              : 0u;
         if (e.type == SDL_MOUSEBUTTONDOWN) {
           win.buttonsDown |= bit;
-          if (keepInput) win.buttonsLatch |= bit;
+          if (keepInput && bit) {
+            win.buttonsLatch |= bit;
+            win.pressedAt[bit - 1] = NowNanos();
+          }
         } else {
           win.buttonsDown &= ~bit;
         }
@@ -443,8 +462,17 @@ RawPointer DisplayPollPointer() {
   Poll();
   RawPointer p{0, 0, 0};
   PointerPixel(p.x, p.y);
-  // A press released again before this poll still counts once.
-  p.buttons = uint16_t(win.buttonsDown | win.buttonsLatch);
+  // A press released again before this poll (a tap) still counts: it is reported down at this
+  // poll and for as long as a short click lasts, since a poll that only wants the position may
+  // come first.
+  uint32_t held = 0;
+  int64_t now = NowNanos();
+  for (uint32_t b = 0; b < 2; ++b) {
+    if ((win.buttonsLatch >> b & 1u) || now - win.pressedAt[b] < kShortestClickNanos) {
+      held |= 1u << b;
+    }
+  }
+  p.buttons = uint16_t(win.buttonsDown | held);
   win.buttonsLatch = 0;
   return p;
 }
@@ -475,7 +503,7 @@ void DisplayPageShown() {
   win.lastPage = target;
   PumpEvents(true);
   EndIfClosed();
-  Present();
+  if (PictureDiffers()) Present();  // a still view costs nothing
 }
 
 void DisplayIdle() {
@@ -484,7 +512,7 @@ void DisplayIdle() {
   // A close while an external program runs ends the program at its next poll, after the wait.
   PumpEvents(false);
   win.keys.clear();
-  win.buttonsLatch = 0;
+  ForgetPresses();
   if (NowNanos() - win.lastPresent >= kFrameNanos && PictureDiffers()) Present();
 }
 
