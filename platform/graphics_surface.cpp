@@ -3,6 +3,7 @@
 #include "platform/graphics_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -162,19 +163,65 @@ struct Span {
 };
 Span spanStack[kScreenWidth / 2 * kMode12Height];
 
+// The pixels that stop a fill: the border colour, and the pixels this fill has painted. Rows
+// are scanned eight pixels at a time.
+struct FillStops {
+  uint8_t border, painted;
+  uint64_t borderBytes, paintedBytes;  // each byte the colour
+};
+
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+static_assert(std::endian::native == std::endian::little, "the row scan reads pixels as words");
+
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+// The top bit of every byte of w that is not zero (exact: no carry crosses a byte).
+inline uint64_t NonZeroBytes(uint64_t w) { return (((w & kLow7) + kLow7) | w) & kHighBits; }
+inline uint64_t FillableBytes(uint64_t w, const FillStops& f) {
+  return NonZeroBytes(w ^ f.borderBytes) & NonZeroBytes(w ^ f.paintedBytes);
+}
+inline bool Fillable(uint8_t p, const FillStops& f) { return p != f.border && p != f.painted; }
+
+// The first x in [x, end) whose pixel is fillable (Wanted) or stops the fill (!Wanted); end
+// when there is none.
+template <bool Wanted>
+int32_t ScanRight(const uint8_t* row, int32_t x, int32_t end, const FillStops& f) {
+  for (; x + 8 <= end; x += 8) {
+    uint64_t m = FillableBytes(Load8(row + x), f);
+    if (!Wanted) m ^= kHighBits;
+    if (m != 0) return x + std::countr_zero(m) / 8;
+  }
+  while (x < end && Fillable(row[x], f) != Wanted) ++x;
+  return x;
+}
+
+// The left end of the fillable run that reaches x.
+int32_t RunStart(const uint8_t* row, int32_t x, const FillStops& f) {
+  for (; x >= 8; x -= 8) {
+    const uint64_t stops = FillableBytes(Load8(row + x - 8), f) ^ kHighBits;
+    if (stops != 0) return x - 8 + (63 - std::countl_zero(stops)) / 8 + 1;
+  }
+  while (x > 0 && Fillable(row[x - 1], f)) --x;
+  return x;
+}
+
 void Fill(int32_t seedX, int32_t seedY, uint8_t paint, uint8_t border) {
   if (!OnScreen(seedX, seedY)) return;
   uint8_t* page = Page();
   // With a border other than the paint colour, painted pixels carry a mark so the fill does
   // not pass them twice; the marks become the paint colour at the end.
   const uint8_t painted = border == paint ? paint : static_cast<uint8_t>(paint | 0x80);
-  auto fillable = [border, painted](uint8_t p) { return p != border && p != painted; };
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const FillStops f{border, painted, kOnes * border, kOnes * painted};
   uint8_t* row = page + seedY * kWidth;
-  if (!fillable(row[seedX])) return;
+  if (!Fillable(row[seedX], f)) return;
   const int32_t h = Height();
-  int32_t xl = seedX, xr = seedX;
-  while (xl > 0 && fillable(row[xl - 1])) --xl;
-  while (xr < kWidth - 1 && fillable(row[xr + 1])) ++xr;
+  const int32_t xl = RunStart(row, seedX, f);
+  const int32_t xr = ScanRight<false>(row, seedX, kWidth, f) - 1;
   std::memset(row + xl, painted, static_cast<size_t>(xr - xl + 1));
   int32_t top = seedY, bottom = seedY;
   int32_t depth = 0;
@@ -185,21 +232,17 @@ void Fill(int32_t seedX, int32_t seedY, uint8_t paint, uint8_t border) {
     for (int32_t ny = span.y - 1; ny <= span.y + 1; ny += 2) {
       if (ny < 0 || ny >= h) continue;
       uint8_t* next = page + ny * kWidth;
-      int32_t x = span.xl;
-      while (x <= span.xr) {
-        if (!fillable(next[x])) {
-          ++x;
-          continue;
-        }
-        int32_t a = x, b = x;
-        while (a > 0 && fillable(next[a - 1])) --a;
-        while (b < kWidth - 1 && fillable(next[b + 1])) ++b;
+      for (int32_t x = span.xl;;) {
+        x = ScanRight<true>(next, x, span.xr + 1, f);
+        if (x > span.xr) break;
+        const int32_t a = RunStart(next, x, f);
+        const int32_t b = ScanRight<false>(next, x, kWidth, f) - 1;
         std::memset(next + a, painted, static_cast<size_t>(b - a + 1));
         spanStack[depth++] = {static_cast<int16_t>(ny), static_cast<int16_t>(a),
                               static_cast<int16_t>(b)};
         top = std::min(top, ny);
         bottom = std::max(bottom, ny);
-        x = b + 2;
+        x = b + 2;  // b + 1 stops the fill
       }
     }
   }
@@ -503,7 +546,10 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   const int32_t right = std::min<int32_t>(std::max(x1, x2), kWidth - 1);
   const int32_t top = std::max<int32_t>(std::min(y1, y2), 0);
   const int32_t bottom = std::min<int32_t>(std::max(y1, y2), Height() - 1);
-  if (left <= right) {
+  if (left == 0 && right == kWidth - 1 && top <= bottom) {  // whole rows: one block
+    std::memset(Page() + top * kWidth, Colour(colour),
+                static_cast<size_t>((bottom - top + 1) * kWidth));
+  } else if (left <= right) {
     uint8_t* p = Page() + left;
     const size_t n = static_cast<size_t>(right - left + 1);
     for (int32_t y = top; y <= bottom; ++y) std::memset(p + y * kWidth, Colour(colour), n);

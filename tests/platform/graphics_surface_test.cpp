@@ -75,6 +75,13 @@ class GraphicsSurfaceFailureTest : public GraphicsSurfaceTest {
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     errorHandlerArmed = true;
+    failures_ = failureCount;
+  }
+  // Exactly one more failure since the last check, and it was "Illegal function call".
+  void ExpectOneFailure(const std::string& what) {
+    EXPECT_EQ(failureCount, failures_ + 1) << what;
+    EXPECT_EQ(lastFailureCode, kIllegalFunctionCall) << what;
+    failures_ = failureCount;
   }
   void TearDown() override {
     errorHandlerArmed = false;
@@ -82,6 +89,7 @@ class GraphicsSurfaceFailureTest : public GraphicsSurfaceTest {
     std::filesystem::remove_all(dir_);
   }
   std::filesystem::path oldDir_, dir_;
+  int32_t failures_ = 0;
 };
 
 TEST_F(GraphicsSurfaceTest, FillBoxClipsToTheScreenAndTakesCornersInEitherOrder) {
@@ -158,6 +166,7 @@ void ExpectSameAsReference(const LineCase& c) {
 TEST_F(GraphicsSurfaceTest, LinesMatchTheClosedForm) {
   const LineCase cases[] = {
       {10, 10, 10, 10, 0xFFFF},  // one pixel
+      {10, 10, 10, 10, 0x7FFF},  // one pixel, its bit clear
       {10, 10, 17, 13, 0xFFFF},  // flat
       {10, 10, 17, 3, 0xFFFF},   // flat, dy negative
       {10, 10, 13, 20, 0xFFFF},  // steep
@@ -185,6 +194,12 @@ TEST_F(GraphicsSurfaceTest, LinesMatchTheClosedForm) {
       {639, -30000, 640, 30000, 0xFFFF},   // skims the right column
       {-20000, -20000, -10, 300, 0xFFFF},  // passes left of the screen
       {700, 10, 30000, 20, 0xFFFF},        // wholly right of it
+      {-1, 10, 0, 11, 0xFFFF},             // one-step lines across each edge
+      {0, -1, 1, 0, 0xFFFF},
+      {639, 10, 640, 11, 0xFFFF},
+      {638, 479, 639, 480, 0xFFFF},
+      {-1, -1, 0, 0, 0x7FFF},
+      {-3, 5, 1, 6, 0xFFFF},
   };
   for (const LineCase& c : cases) ExpectSameAsReference(c);
 }
@@ -278,6 +293,71 @@ TEST_F(GraphicsSurfaceTest, FloodFillFollowsAMazeOfOneColumnCorridors) {
   for (int y = 1; y < 480; y += 2) DrawLine(y % 4 == 1 ? 1 : 0, y, y % 4 == 1 ? 639 : 638, y, 6);
   FloodFill(639, 478, 6);
   EXPECT_EQ(CountColour(6), kW * kMode12Height);
+}
+
+TEST_F(GraphicsSurfaceTest, FloodFillReachesEveryPocketOfAComb) {
+  // One-pixel pockets in row 100, open only upwards, between teeth in every odd column.
+  DrawLine(0, 101, 639, 101, 4);
+  for (int x = 1; x < kW; x += 2) SetPixel(static_cast<int16_t>(x), 100, 4);
+  FloodFill(5, 5, 9, 4);
+  for (int x = 0; x < kW; x += 2) EXPECT_EQ(Px(x, 100), 9) << x;
+  EXPECT_EQ(CountColour(9), kW * 100 + 320);
+  EXPECT_EQ(Px(0, 102), 0);
+}
+
+// Fills of random screens against a plain breadth-first search over 4-neighbours.
+TEST_F(GraphicsSurfaceTest, FloodFillMatchesASearchOverRandomScreens) {
+  uint32_t seed = 777;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  // The screen after filling from (sx, sy), by a breadth-first search; `reached` pixels.
+  auto search = [](int sx, int sy, uint8_t paint, uint8_t border, int& reached) {
+    Screen result = Snapshot();
+    std::vector<uint8_t> seen(kW * 480, 0);
+    std::vector<int> queue{sy * kW + sx};
+    seen[queue[0]] = 1;
+    for (size_t q = 0; q < queue.size(); ++q) {
+      const int i = queue[q], x = i % kW, y = i / kW;
+      result[i] = paint;
+      const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (auto [nx, ny] : around) {
+        const int j = ny * kW + nx;
+        if (nx < 0 || nx >= kW || ny < 0 || ny >= 480 || seen[j]) continue;
+        if (surface.pixels[surface.activePage][j] == border) continue;
+        seen[j] = 1;
+        queue.push_back(j);
+      }
+    }
+    reached = static_cast<int>(queue.size());
+    return result;
+  };
+  struct Round {
+    int percentBorder;
+    uint8_t paint, border;
+  };
+  for (const Round& r : {Round{30, 4, 4}, Round{37, 4, 4}, Round{30, 9, 4}, Round{37, 9, 4}}) {
+    uint8_t* page = surface.pixels[surface.activePage];
+    for (int i = 0; i < kW * 480; ++i) {
+      // The border colour, else now and then the paint colour, else 0, 1 or 2.
+      const bool border = static_cast<int>(next(100)) < r.percentBorder;
+      const bool paint = next(4) == 0 && r.paint != r.border;
+      page[i] = border ? r.border : paint ? r.paint : static_cast<uint8_t>(next(3));
+    }
+    // A seed inside a large region, so that the fill winds through most of the screen.
+    int sx = 0, sy = 0, reached = 0;
+    Screen expected;
+    for (int tries = 0; reached < 20000; ++tries) {
+      ASSERT_LT(tries, 100) << "no large region";
+      sx = static_cast<int>(next(kW));
+      sy = static_cast<int>(next(480));
+      if (page[sy * kW + sx] != r.border) expected = search(sx, sy, r.paint, r.border, reached);
+    }
+    FloodFill(static_cast<int16_t>(sx), static_cast<int16_t>(sy), r.paint, r.border);
+    EXPECT_TRUE(Snapshot() == expected)
+        << r.percentBorder << "% border, paint " << int(r.paint) << ", " << reached << " reached";
+  }
 }
 
 TEST_F(GraphicsSurfaceTest, FloodFillIsFourConnected) {
@@ -413,29 +493,35 @@ TEST_F(GraphicsSurfaceFailureTest, RectangleOffTheScreenOrTooBigChangesNothing) 
   DrawLine(0, 0, 639, 479, 5);
   SetPen(1, 2);
   const Screen before = Snapshot();
-  EXPECT_FALSE(SaveRect(10, 10, 19, 18, buffer));  // 90 bytes > 80
-  EXPECT_FALSE(SaveRect(630, 0, 640, 1, buffer));  // one column past the right
-  EXPECT_FALSE(SaveRect(0, -1, 3, 2, buffer));     // one row above
-  EXPECT_FALSE(SaveRect(0, 476, 3, 480, buffer));  // one row below
-  EXPECT_FALSE(RestoreRect(0, 0, buffer));         // nothing saved yet
+  EXPECT_FALSE(RestoreRect(0, 0, buffer));  // nothing saved yet
+  ExpectOneFailure("restore before any save");
+  const int badSaves[][4] = {
+      {10, 10, 19, 18},   // 90 bytes > 80
+      {630, 0, 640, 1},   // one column past the right
+      {0, -1, 3, 2},      // one row above
+      {0, 476, 3, 480},   // one row below
+      {-32768, 0, 0, 0},  // far off
+  };
+  for (auto [x1, y1, x2, y2] : badSaves) {
+    const std::string what = "save " + std::to_string(x1) + "," + std::to_string(y1);
+    EXPECT_FALSE(SaveRect(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                          static_cast<int16_t>(x2), static_cast<int16_t>(y2), buffer))
+        << what;
+    ExpectOneFailure(what);
+  }
   for (uint8_t b : bytes) ASSERT_EQ(b, 0xEE);
   EXPECT_EQ(buffer.width, 0);
-  ASSERT_TRUE(SaveRect(0, 0, 9, 7, buffer));
+  ExpectPen(1, 2);
+  ASSERT_TRUE(SaveRect(0, 0, 9, 7, buffer));  // 10 x 8
   SetPen(1, 2);
-  EXPECT_FALSE(RestoreRect(631, 0, buffer));
-  EXPECT_FALSE(RestoreRect(0, 473, buffer));
-  EXPECT_FALSE(RestoreRect(-1, 0, buffer));
+  const int badRestores[][2] = {{631, 0}, {0, 473}, {-1, 0}, {0, -1}, {32767, 32767}};
+  for (auto [x, y] : badRestores) {
+    const std::string what = "restore " + std::to_string(x) + "," + std::to_string(y);
+    EXPECT_FALSE(RestoreRect(static_cast<int16_t>(x), static_cast<int16_t>(y), buffer)) << what;
+    ExpectOneFailure(what);
+  }
   EXPECT_EQ(Snapshot(), before);
   ExpectPen(1, 2);
-}
-
-TEST_F(GraphicsSurfaceTest, RectangleFailureIsIllegalFunctionCall) {
-  if (std::string(FailureMessage(kIllegalFunctionCall)) != "Illegal function call") {
-    GTEST_SKIP() << "the failure path is not built yet";
-  }
-  uint8_t bytes[8];
-  RectBuffer buffer{bytes, 4, 0, 0};
-  EXPECT_EXIT(SaveRect(0, 0, 9, 9, buffer), ::testing::ExitedWithCode(1), "Illegal function call");
 }
 
 TEST_F(GraphicsSurfaceTest, ModeNineDrawsOnTheActivePageAndShowsTheVisibleOne) {
@@ -468,17 +554,22 @@ TEST_F(GraphicsSurfaceTest, ModeNineDrawsOnTheActivePageAndShowsTheVisibleOne) {
 
 TEST_F(GraphicsSurfaceFailureTest, PagesThatTheModeLacksAreRefused) {
   SetPages(1, 0);
+  ExpectOneFailure("mode 12, active page 1");
   SetPages(0, 1);
+  ExpectOneFailure("mode 12, visible page 1");
   EXPECT_EQ(surface.activePage, 0);
   EXPECT_EQ(surface.visiblePage, 0);
   SetScreenMode(9);
   SetPages(2, 1);
+  ExpectOneFailure("mode 9, page 2");
   SetPages(1, -1);
+  ExpectOneFailure("mode 9, page -1");
   EXPECT_EQ(surface.activePage, 0);
   EXPECT_EQ(surface.visiblePage, 0);
   SetPages(1, 1);
   EXPECT_EQ(surface.activePage, 1);
   EXPECT_EQ(surface.visiblePage, 1);
+  EXPECT_EQ(failureCount, failures_);
 }
 
 // DRAW texts: each is run from the pen at (100, 100) and compared with the lines it must draw.
@@ -583,6 +674,7 @@ TEST_F(GraphicsSurfaceTest, MacroRunsReferencedTexts) {
 TEST_F(GraphicsSurfaceFailureTest, MalformedMacroDrawsNothingAfterTheBadCommand) {
   SetPen(100, 100);
   EXPECT_FALSE(DrawMacro("R5 Q3 D5"));
+  ExpectOneFailure("R5 Q3 D5");
   EXPECT_EQ(CountColour(15), 6);
   ExpectPen(105, 100);
   macroReferences[1] = "R1 X1";  // runs itself: nesting too deep
@@ -593,11 +685,13 @@ TEST_F(GraphicsSurfaceFailureTest, MalformedMacroDrawsNothingAfterTheBadCommand)
     const Screen before = Snapshot();
     SetPen(200, 200);
     EXPECT_FALSE(DrawMacro(text)) << text;
+    ExpectOneFailure(text);
     EXPECT_TRUE(Snapshot() == before) << text;
     ExpectPen(200, 200);
   }
   SetPen(300, 300);
   EXPECT_FALSE(DrawMacro("X1"));
+  ExpectOneFailure("X1 nested");
   for (int x = 300; x <= 308; ++x) EXPECT_EQ(Px(x, 300), 15) << x;  // R1 at 8 depths, then stop
   EXPECT_EQ(Px(309, 300), 0);
   macroReferences[1] = {};
