@@ -1,5 +1,4 @@
-// The in-memory 16-colour surface: modes, pages, lines, boxes, circles, flood fill, saved
-// rectangles and the DRAW macro language.
+// The in-memory 16-colour surface: every drawing primitive, saved rectangles and DRAW texts.
 #include "platform/graphics_surface.h"
 
 #include <algorithm>
