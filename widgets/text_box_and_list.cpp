@@ -2,13 +2,15 @@
 // directory: its listing, reading, drawing, scrolling and picking.
 #include "widgets/text_box_and_list.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "platform/failures.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
@@ -175,8 +177,8 @@ void WriteDirectoryListing() {
   };
   std::vector<Listed> files;
   std::error_code error;
+  // A folder that cannot be read lists no files, as the listing command would.
   std::filesystem::directory_iterator it(".", error);
-  if (error) RaiseFailure(kPathFileAccessError, ".");
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
@@ -204,6 +206,13 @@ void WriteDirectoryListing() {
   for (char& c : folder) {
     if (static_cast<unsigned char>(c) < 32) c = '?';
   }
+
+  // The listing stands in for an external command, whose failure to create its output file is
+  // not the program's: the file is then left as it was, and reading it back reports what is
+  // missing.
+  const int probe = open("FILES.$$$", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (probe < 0) return;
+  close(probe);
 
   // Five header lines, one line per file with the base name in its first 8 columns, then two
   // summary lines that begin with eight blanks.
