@@ -49,7 +49,7 @@ bool OnPath(const char* program) {
   while (!rest.empty()) {
     size_t colon = rest.find(':');
     std::string candidate(rest.substr(0, colon));
-    if (candidate.empty()) candidate = ".";
+    if (candidate.empty()) candidate.assign(1, '.');
     candidate.append("/").append(program);
     if (access(candidate.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) break;

@@ -1,9 +1,73 @@
 #!/usr/bin/env bash
-# Builds Korvane and runs every test.
+# Builds Korvane and runs every test: the unit and whole-session tests, the same again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers, a long random session and a test
+# in a real window. "tools/test.sh --quick" runs only the first stage.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/packages.sh" g++ cmake make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" -j"$(nproc)"
-cd "$top/build"
-ctest --output-on-failure -j"$(nproc)"
+jobs=$(nproc)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+"$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
+[ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool
+
+passed=0
+failed=0
+stage() {  # stage NAME COMMAND...: runs one stage and keeps the count
+  local name=$1
+  shift
+  echo "== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "== $name FAILED"
+  fi
+}
+
+# ctest in FOLDER, adding its test counts to the totals.
+run_ctest() {
+  local folder=$1 log
+  log=$(mktemp)
+  local status=0
+  (cd "$folder" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log" || status=1
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
+  rm -f "$log"
+  if [ -n "$line" ]; then
+    local total bad
+    total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
+    bad=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
+    # The stage itself counts as one test passed or failed.
+    if [ "$bad" -eq 0 ]; then
+      passed=$((passed + total - 1))
+    else
+      passed=$((passed + total - bad))
+      failed=$((failed + bad - 1))
+    fi
+  fi
+  return $status
+}
+
+build() {  # build FOLDER CMAKE-OPTIONS...
+  local folder=$1
+  shift
+  cmake -S "$top" -B "$folder" "$@" >/dev/null && cmake --build "$folder" -j"$jobs"
+}
+
+stage "build" build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "tests" run_ctest "$top/build"
+
+if [ $quick -eq 0 ]; then
+  export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  stage "sanitizer build" build "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
+    -DKORVANE_WINDOW=OFF -DKORVANE_BENCH=OFF
+  stage "tests under the sanitizers" run_ctest "$top/build-asan"
+  stage "fuzzing" "$top/tools/fuzz.sh"
+  stage "soak session" python3 "$top/tools/soak.py" --binary "$top/build-asan/korvane-headless"
+  stage "real window" "$top/tools/window_test.sh" "$top/build/korvane"
+fi
+
+echo "korvane: $passed passed, $failed failed"
+[ $failed -eq 0 ]
