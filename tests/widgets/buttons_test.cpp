@@ -170,11 +170,16 @@ TEST_F(ButtonsTest, IconFaceMovesOnePixelWhenPressed) {
   ASSERT_TRUE(WriteFile("T.BGF", "4,2\r\n0101\r\n0010\r\n"));
   const ButtonGeometry b{100, 100, 14, 15, "T.BGF", 2};
   DrawButtonRaised(b);
-  ExpectPixels({{102, 103, 0}, {103, 103, 7}, {104, 103, 0}, {102, 104, 7}, {103, 104, 0},
-                {104, 104, 7}, {105, 104, 7}});
+  ExpectPixels({{102, 103, 0},
+                {103, 103, 7},
+                {104, 103, 0},
+                {102, 104, 7},
+                {103, 104, 0},
+                {104, 104, 7},
+                {105, 104, 7}});
   DrawButtonPressed(b);
-  ExpectPixels({{102, 103, 7}, {104, 103, 7}, {103, 104, 0}, {105, 104, 0}, {104, 105, 0},
-                {103, 105, 7}});
+  ExpectPixels(
+      {{102, 103, 7}, {104, 103, 7}, {103, 104, 0}, {105, 104, 0}, {104, 105, 0}, {103, 105, 7}});
   EXPECT_EQ(Raised(), 0);
 }
 
