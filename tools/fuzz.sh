@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz and runs each one for a bounded time on a copy of its
+# seed corpus. Fails when any target crashes, leaks, trips a sanitizer or an invariant, times out
+# or runs out of memory.
+#
+#   tools/fuzz.sh [TARGET ...]     targets by corpus name (map_file, scene, ...); default: all
+#   FUZZ_SECONDS   time per target, 30 by default
+#   FUZZ_TIMEOUT   seconds one input may take before it counts as a hang, 10 by default
+#   FUZZ_PARALLEL  1 (default) runs the targets side by side, 0 one after another
+#
+# Crashing inputs are kept in build-fuzz/artifacts/; the committed corpus is never written.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-fuzz"
+seconds=${FUZZ_SECONDS:-30}
+timeout=${FUZZ_TIMEOUT:-10}
+parallel=${FUZZ_PARALLEL:-1}
+
+"$top/tools/packages.sh" clang cmake make libpng-dev libclang-rt-14-dev >/dev/null
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DKORVANE_FUZZ=ON -DKORVANE_WINDOW=OFF \
+  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target korvane_fuzzers >/dev/null
+
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=()
+  for dir in "$top"/tests/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+fi
+
+run="$build/run"
+artifacts="$build/artifacts"
+rm -rf "$run"
+mkdir -p "$run" "$artifacts"
+
+# One target: its own folder with the corpus copy, its temporary folder and its log.
+fuzz_one() {
+  local name=$1 dir="$run/$1"
+  mkdir -p "$dir/corpus" "$dir/tmp"
+  cp -R "$top/tests/fuzz/corpus/$name/." "$dir/corpus/"
+  rm -f "$artifacts/$name"-*
+  local status=0
+  (cd "$dir" && TMPDIR="$dir/tmp" "$build/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" \
+    -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 -print_coverage=1 \
+    -artifact_prefix="$artifacts/$name-" "$dir/corpus" >"$dir/log" 2>&1) || status=$?
+  echo "$status" >"$dir/status"
+  rm -rf "$dir/tmp"  # a hung target leaves its working folder, with a long ERROR.LOG
+}
+
+# The functions that read each target's input, for the coverage figure of the reader itself.
+reader_functions() {
+  case $1 in
+    map_file) echo 'LoadMap|ReadNumberItem|ParseInteger|TakeItem|ReadLine' ;;
+    scene) echo 'ReadSceneWalls|BuildVertices|RunFrame|ProjectVertex|DrawWalls|EraseLines' ;;
+    draw_macro) echo 'DrawMacro|RunMacro|ReadNumber|ReadArgument|ReadComma|Displacement' ;;
+    vector_font) echo 'LoadFont|LineValue|ReadTextItem|DrawText|DrawCharacters|TextWidth' ;;
+    cursor_file) echo 'LoadCursorFile|ReadNumberItem|ParseInteger|TakeItem' ;;
+    button_icon) echo 'DrawButtonIcon|ReadNumberItem|ParseInteger|TakeItem|ReadLine' ;;
+    file_list) echo 'WriteDirectoryListing|ReadFileList|DrawFileList|ScrollListDown|PickListEntry' ;;
+    *) echo 'LLVMFuzzerTestOneInput' ;;
+  esac
+}
+
+# "covered/all" edges of the named functions, from -print_coverage's report in the log.
+reader_edges() {
+  awk -v names="$(reader_functions "$1")" '
+    /^(UN)?COVERED_FUNC: / {
+      split($5, e, "/")
+      rest = $0
+      sub(/^[^ ]+ hits: [0-9]+ edges: [0-9]+\/[0-9]+ /, "", rest)
+      if (rest ~ ("^(\\(anonymous namespace\\)::)?(" names ")(\\[[^]]*\\])?\\(") &&
+          rest !~ /\/(headless_script|display_headless|png_file)\.cpp:/) {
+        c += e[1]; a += e[2]
+      }
+    }
+    END { if (a) printf "%d/%d", c, a; else printf "?" }' "$2"
+}
+
+for name in "${targets[@]}"; do
+  if [ ! -x "$build/tests/fuzz/${name}_fuzz" ]; then
+    echo "fuzz: no target ${name}_fuzz" >&2
+    exit 2
+  fi
+  if [ "$parallel" = 1 ]; then
+    fuzz_one "$name" &
+  else
+    fuzz_one "$name"
+  fi
+done
+wait
+
+failed=0
+for name in "${targets[@]}"; do
+  dir="$run/$name"
+  log="$dir/log"
+  status=$(cat "$dir/status")
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
+  corp=$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$done_line")
+  counters=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)
+  reader=$(reader_edges "$name" "$log")
+  found=$(ls "$artifacts/$name"-* 2>/dev/null || true)
+  problem=""
+  if [ "$status" != 0 ] || [ -n "$found" ] ||
+    grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|invariant broken' "$log"; then
+    problem=$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|invariant broken: .*|ALARM: .*|out-of-memory' "$log" || true)
+    [ -n "$problem" ] || problem="exit status $status"
+  fi
+  if [ -z "$problem" ]; then
+    printf '%-12s OK  %8s runs  cov %5s/%-5s  ft %6s  corpus %5s  reader edges %s\n' "$name" \
+      "${runs:-?}" "${cov:-?}" "${counters:-?}" "${ft:-?}" "${corp:-?}" "$reader"
+  else
+    failed=1
+    printf '%-12s FAIL  %8s runs  %s\n' "$name" "${runs:-?}" "$problem"
+    for file in $found; do printf '%-12s       input: %s\n' "" "$file"; done
+    printf '%-12s       log:   %s\n' "" "$log"
+  fi
+done
+exit $failed
