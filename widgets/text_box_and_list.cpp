@@ -170,7 +170,7 @@ static std::string RightColumn(std::string_view text, size_t width) {
                               : std::string(width - text.size(), ' ') + std::string(text);
 }
 
-void WriteDirectoryListing() {
+std::vector<std::string> DirectoryListing() {
   struct Listed {
     std::string base, extension, sortKey;
     uintmax_t size;
@@ -207,56 +207,71 @@ void WriteDirectoryListing() {
     if (static_cast<unsigned char>(c) < 32) c = '?';
   }
 
-  // The listing stands in for an external command, whose failure to create its output file is
-  // not the program's: the file is then left as it was, and reading it back reports what is
-  // missing.
-  const int probe = open("FILES.$$$", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (probe < 0) return;
-  close(probe);
-
   // Five header lines, one line per file with the base name in its first 8 columns, then two
   // summary lines that begin with eight blanks.
-  TextFile listing{};
-  OpenForWriting(listing, "FILES.$$$");
-  WriteLine(listing, "");
-  WriteLine(listing, " Volume in drive has no label");
-  WriteLine(listing, " Volume Serial Number is 0000-0000");
-  WriteLine(listing, " Directory of " + folder);
-  WriteLine(listing, "");
+  std::vector<std::string> lines;
+  lines.push_back("");
+  lines.push_back(" Volume in drive has no label");
+  lines.push_back(" Volume Serial Number is 0000-0000");
+  lines.push_back(" Directory of " + folder);
+  lines.push_back("");
   uintmax_t total = 0;
   for (const Listed& file : files) {
     total += file.size;
-    WriteLine(listing, LeftColumn(file.base, 8) + " " + LeftColumn(file.extension, 3) +
-                           RightColumn(std::to_string(file.size), 10));
+    lines.push_back(LeftColumn(file.base, 8) + " " + LeftColumn(file.extension, 3) +
+                    RightColumn(std::to_string(file.size), 10));
   }
-  WriteLine(listing, RightColumn(std::to_string(files.size()), 9) + " file(s)" +
-                         RightColumn(std::to_string(total), 15) + " bytes");
-  WriteLine(listing, "        0 dir(s)");
+  lines.push_back(RightColumn(std::to_string(files.size()), 9) + " file(s)" +
+                  RightColumn(std::to_string(total), 15) + " bytes");
+  lines.push_back("        0 dir(s)");
+  return lines;
+}
+
+bool WriteDirectoryListing(const std::vector<std::string>& lines) {
+  // A folder where the listing file cannot be created (read-only) is not the program's failure:
+  // the caller then takes the entries from the listing itself.
+  const int probe = open("FILES.$$$", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (probe < 0) return false;
+  close(probe);
+
+  TextFile listing{};
+  OpenForWriting(listing, "FILES.$$$");
+  for (const std::string& line : lines) WriteLine(listing, line);
   CloseFile(listing);
+  return true;
+}
+
+// One listing line as a list entry: lower case with a capital first letter, its first 8
+// characters, trimmed. The temporary map is left out; lines beyond entry 100 are dropped.
+static void StoreListingLine(const std::string& line) {
+  std::string entry = Lowered(line);
+  if (!entry.empty()) entry[0] = UpperLetter(entry[0]);
+  entry = entry.substr(0, 8);
+  const size_t begin = entry.find_first_not_of(' ');
+  entry = begin == std::string::npos ? ""
+                                     : entry.substr(begin, entry.find_last_not_of(' ') - begin + 1);
+  if (entry != "Korv$$" && fileList.listCount < kListCapacity) {
+    fileList.listCount++;
+    fileList.listEntries[fileList.listCount] = entry;
+  }
 }
 
 void ReadFileList() {
-  WriteDirectoryListing();
+  const std::vector<std::string> lines = DirectoryListing();
+  fileList.listCount = 0;
+  if (!WriteDirectoryListing(lines)) {
+    // A folder the program may not write to: the same entries, straight from the listing.
+    for (size_t k = 5; k < lines.size(); k++) StoreListingLine(lines[k]);
+    return;
+  }
   OpenForReading(inputFile, "FILES.$$$");
   std::string line;
   for (int k = 0; k < 5; k++) ReadLine(inputFile, line);
-  fileList.listCount = 0;
   bool atEnd = false;
   do {
     line.clear();
     ReadLine(inputFile, line);
-    std::string entry = Lowered(line);
-    if (!entry.empty()) entry[0] = UpperLetter(entry[0]);
-    entry = entry.substr(0, 8);
-    const size_t begin = entry.find_first_not_of(' ');
-    entry = begin == std::string::npos
-                ? ""
-                : entry.substr(begin, entry.find_last_not_of(' ') - begin + 1);
-    // The temporary map is left out; lines beyond entry 100 are read and dropped.
-    if (entry != "Korv$$" && fileList.listCount < kListCapacity) {
-      fileList.listCount++;
-      fileList.listEntries[fileList.listCount] = entry;
-    }
+    StoreListingLine(line);
     if (!AtEndOfFile(inputFile, atEnd)) break;  // not open: nothing more to read
   } while (!atEnd);
   CloseFile(inputFile);
