@@ -58,6 +58,20 @@ build() {  # build FOLDER CMAKE-OPTIONS...
 stage "build" build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 stage "tests" run_ctest "$top/build"
 
+# The installed program finds its resources in share/korvane from any folder.
+install_check() {
+  local prefix folder
+  prefix=$(mktemp -d)
+  folder=$(mktemp -d)
+  cmake --install "$top/build" --prefix "$prefix" >/dev/null &&
+    printf 'key \\e\nhold 10\nkey x\n' >"$folder/script" &&
+    (cd "$folder" && "$prefix/bin/korvane-headless" --script script >/dev/null)
+  local status=$?
+  rm -rf "$prefix" "$folder"
+  return $status
+}
+stage "installed program" install_check
+
 if [ $quick -eq 0 ]; then
   export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
