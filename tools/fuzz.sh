@@ -7,6 +7,8 @@
 #   FUZZ_SECONDS   time per target, 30 by default
 #   FUZZ_TIMEOUT   seconds one input may take before it counts as a hang, 10 by default
 #   FUZZ_PARALLEL  1 (default) runs the targets side by side, 0 one after another
+#   FUZZ_COVERAGE  1 also builds build-fuzz-cov with source-based coverage, runs each target's
+#                  final corpus through it and adds the line coverage of the reader functions
 #
 # Crashing inputs are kept in build-fuzz/artifacts/; the committed corpus is never written.
 set -euo pipefail
@@ -15,12 +17,18 @@ build="$top/build-fuzz"
 seconds=${FUZZ_SECONDS:-30}
 timeout=${FUZZ_TIMEOUT:-10}
 parallel=${FUZZ_PARALLEL:-1}
+coverage=${FUZZ_COVERAGE:-0}
 
 "$top/tools/packages.sh" clang cmake make libpng-dev libclang-rt-14-dev >/dev/null
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DKORVANE_FUZZ=ON -DKORVANE_WINDOW=OFF \
   -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target korvane_fuzzers >/dev/null
+if [ "$coverage" = 1 ]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build-cov" -DKORVANE_FUZZ=ON -DKORVANE_FUZZ_COVERAGE=ON \
+    -DKORVANE_WINDOW=OFF -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
+  cmake --build "$build-cov" -j"$(nproc)" --target korvane_fuzzers >/dev/null
+fi
 
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -57,7 +65,7 @@ reader_functions() {
     vector_font) echo 'LoadFont|LineValue|ReadTextItem|DrawText|DrawCharacters|TextWidth' ;;
     cursor_file) echo 'LoadCursorFile|ReadNumberItem|ParseInteger|TakeItem' ;;
     button_icon) echo 'DrawButtonIcon|ReadNumberItem|ParseInteger|TakeItem|ReadLine' ;;
-    file_list) echo 'WriteDirectoryListing|ReadFileList|DrawFileList|ScrollListDown|PickListEntry' ;;
+    file_list) echo 'DirectoryListing|WriteDirectoryListing|StoreListingLine|ReadFileList|DrawFileList|ScrollListDown|PickListEntry' ;;
     *) echo 'LLVMFuzzerTestOneInput' ;;
   esac
 }
@@ -75,6 +83,30 @@ reader_edges() {
       }
     }
     END { if (a) printf "%d/%d", c, a; else printf "?" }' "$2"
+}
+
+# "covered/all" source lines of the named functions: the target's final corpus run once through
+# the coverage build.
+reader_lines() {
+  local name=$1 dir="$run/$1"
+  (cd "$dir" && mkdir -p covtmp && TMPDIR="$dir/covtmp" LLVM_PROFILE_FILE="$dir/cov.profraw" \
+    "$build-cov/tests/fuzz/${name}_fuzz" -runs=0 -timeout="$timeout" "$dir/corpus" \
+    >"$dir/cov.log" 2>&1) || true
+  rm -rf "$dir/covtmp"
+  if [ ! -s "$dir/cov.profraw" ] ||
+    ! llvm-profdata merge -o "$dir/cov.profdata" "$dir/cov.profraw" 2>/dev/null; then
+    printf '?'
+    return
+  fi
+  llvm-cov report "$build-cov/tests/fuzz/${name}_fuzz" -instr-profile="$dir/cov.profdata" \
+    -show-functions -Xdemangler=c++filt "$top"/{shell,platform,widgets,editor,viewer}/*.cpp \
+    2>/dev/null | awk -v names="$(reader_functions "$name")" '
+    NF >= 10 && $(NF - 3) ~ /%$/ {
+      if ($0 ~ ("^([A-Za-z_0-9]+\\.cpp:)?(\\(anonymous namespace\\)::)?(" names ")(\\[[^]]*\\])?\\(")) {
+        lines += $(NF - 5); missed += $(NF - 4)
+      }
+    }
+    END { if (lines) printf "%d/%d", lines - missed, lines; else printf "?" }'
 }
 
 for name in "${targets[@]}"; do
@@ -102,6 +134,8 @@ for name in "${targets[@]}"; do
   corp=$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$done_line")
   counters=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)
   reader=$(reader_edges "$name" "$log")
+  lines=""
+  [ "$coverage" = 1 ] && lines="  lines $(reader_lines "$name")"
   found=$(ls "$artifacts/$name"-* 2>/dev/null || true)
   problem=""
   if [ "$status" != 0 ] || [ -n "$found" ] ||
@@ -110,8 +144,8 @@ for name in "${targets[@]}"; do
     [ -n "$problem" ] || problem="exit status $status"
   fi
   if [ -z "$problem" ]; then
-    printf '%-12s OK  %8s runs  cov %5s/%-5s  ft %6s  corpus %5s  reader edges %s\n' "$name" \
-      "${runs:-?}" "${cov:-?}" "${counters:-?}" "${ft:-?}" "${corp:-?}" "$reader"
+    printf '%-12s OK  %8s runs  cov %5s/%-5s  ft %6s  corpus %5s  reader: edges %s%s\n' "$name" \
+      "${runs:-?}" "${cov:-?}" "${counters:-?}" "${ft:-?}" "${corp:-?}" "$reader" "$lines"
   else
     failed=1
     printf '%-12s FAIL  %8s runs  %s\n' "$name" "${runs:-?}" "$problem"
