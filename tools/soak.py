@@ -113,6 +113,9 @@ class Model:
         self.wx, self.wy = 5, 10
         self.name = ""
         self.files = dict(files)  # file name on disk -> walls (canvas coordinates)
+        self.spellings = {}  # a name in upper case -> the names on disk that match it
+        for fname in self.files:
+            self.spellings.setdefault(upper_ascii(fname), set()).add(fname)
         self.saved = {}  # file name -> walls as last saved by the program
         self.saved_at = {}  # file name -> the script line of that save
         self.protected = set()  # files the session must not save again
@@ -165,8 +168,9 @@ class Model:
     def resolve(self, fname):
         if fname in self.files:
             return fname
-        matches = sorted(n for n in self.files if upper_ascii(n) == upper_ascii(fname))
-        return matches[0] if matches else fname
+        # Matched ignoring letter case, the smallest spelling in byte order.
+        matches = self.spellings.get(upper_ascii(fname))
+        return min(matches) if matches else fname
 
     def load(self, var):
         fname = map_file_name(var)
@@ -188,6 +192,7 @@ class Model:
         if path in self.protected:
             raise AssertionError("the session saves over %s at line %d" % (path, self.line))
         self.files[path] = self.walls()
+        self.spellings.setdefault(upper_ascii(path), set()).add(path)
         self.saved[path] = self.files[path]
         self.saved_at[path] = self.line
         return fname
