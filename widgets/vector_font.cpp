@@ -2,6 +2,7 @@
 #include "widgets/vector_font.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/failures.h"
@@ -14,39 +15,34 @@ VectorFont font;
 namespace {
 
 // The value of a width line the way a number is read from text: blanks, a sign, digits with an
-// optional fraction and exponent; whatever follows is ignored and a line with no number is 0.
+// optional fraction and an exponent (E or D); whatever follows is ignored, and a line with no
+// number is 0. Only the matched characters reach strtod, so no hexadecimal, "inf" or "nan".
 double LineValue(const std::string& line) {
+  auto digitsFrom = [&line](size_t i) {
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    return i;
+  };
   size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  double value = 0;
-  bool digits = false;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    value = value * 10 + (line[i] - '0');
-    digits = true;
-  }
+  const size_t start = i;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
+  const size_t mantissa = i;
+  i = digitsFrom(i);
+  bool digits = i > mantissa;
   if (i < line.size() && line[i] == '.') {
-    double place = 0.1;
-    for (++i; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, place /= 10) {
-      value += (line[i] - '0') * place;
-      digits = true;
-    }
+    const size_t fraction = i + 1;
+    i = digitsFrom(fraction);
+    digits = digits || i > fraction;
   }
   if (!digits) return 0;
+  std::string number = line.substr(start, i - start);
   if (i < line.size() && (line[i] == 'E' || line[i] == 'e' || line[i] == 'D' || line[i] == 'd')) {
     size_t j = i + 1;
-    bool expNegative = false;
-    if (j < line.size() && (line[j] == '+' || line[j] == '-')) expNegative = line[j++] == '-';
-    int exponent = 0;
-    bool expDigits = false;
-    for (; j < line.size() && line[j] >= '0' && line[j] <= '9'; ++j) {
-      if (exponent < 1000) exponent = exponent * 10 + (line[j] - '0');
-      expDigits = true;
-    }
-    if (expDigits) value *= std::pow(10.0, expNegative ? -exponent : exponent);
+    if (j < line.size() && (line[j] == '+' || line[j] == '-')) ++j;
+    const size_t end = digitsFrom(j);
+    if (end > j) number += 'e' + line.substr(i + 1, end - i - 1);
   }
-  return negative ? -value : value;
+  return std::strtod(number.c_str(), nullptr);
 }
 
 // Moves the pen to (x, y) by rewriting that pixel with its own colour; off the screen there is
@@ -98,7 +94,7 @@ void LoadFont() {
       line.clear();
       if (ReadLine(inputFile, line) && i + 31 <= 255) {
         const double width = std::nearbyint(LineValue(line));
-        if (width < -32768 || width > 32767) {
+        if (!(width >= -32768 && width <= 32767)) {
           RaiseFailure(kOverflow, inputFile.name);
         } else {
           font.glyphWidths[i + 31] = static_cast<int16_t>(width);

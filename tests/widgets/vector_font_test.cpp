@@ -306,7 +306,8 @@ TEST_F(VectorFontTest, AngleTurnsTheGlyphsAndStaysInForce) {
 }
 
 TEST_F(VectorFontTest, LoaderRestoresCommasRoundsWidthsAndStopsAtTheTablesEnd) {
-  // 300 glyphs and widths: those past code 255 are read and dropped.
+  // 300 glyphs and widths: those past code 255 are read and dropped. With the handler armed a
+  // width that does not fit 16 bits is logged and skipped.
   std::vector<std::string> glyphs, widths;
   for (int i = 1; i <= 300; ++i) {
     glyphs.push_back("BM+" + std::to_string(i) + ";+0");
@@ -319,7 +320,16 @@ TEST_F(VectorFontTest, LoaderRestoresCommasRoundsWidthsAndStopsAtTheTablesEnd) {
   widths[37 - 32] = "six";  // no number: 0
   widths[38 - 32] = "";
   widths[39 - 32] = "3e1";
+  widths[40 - 32] = "2.5D1";
+  widths[41 - 32] = "1" + std::string(400, '0') + "e-399";  // no overflow on the way
+  widths[42 - 32] = "1" + std::string(400, '0') + "e-999";
+  widths[43 - 32] = "40000";  // beyond 16 bits: failure 6, the width stays 0
+  widths[44 - 32] = "1e400";
+  errorHandlerArmed = true;
+  const int32_t failuresBefore = failureCount;
   UseFont(glyphs, widths);
+  EXPECT_EQ(failureCount, failuresBefore + 2);
+  EXPECT_EQ(lastFailureCode, kOverflow);
   EXPECT_EQ(font.glyphs[1], "BM+1,+0");
   EXPECT_EQ(font.glyphs[kGlyphCapacity], "BM+224,+0");
   EXPECT_EQ(font.glyphWidths[32], 1);
@@ -330,6 +340,11 @@ TEST_F(VectorFontTest, LoaderRestoresCommasRoundsWidthsAndStopsAtTheTablesEnd) {
   EXPECT_EQ(font.glyphWidths[37], 0);
   EXPECT_EQ(font.glyphWidths[38], 0);
   EXPECT_EQ(font.glyphWidths[39], 30);
+  EXPECT_EQ(font.glyphWidths[40], 25);
+  EXPECT_EQ(font.glyphWidths[41], 10);
+  EXPECT_EQ(font.glyphWidths[42], 0);
+  EXPECT_EQ(font.glyphWidths[43], 0);
+  EXPECT_EQ(font.glyphWidths[44], 0);
   EXPECT_EQ(font.glyphWidths[255], 224);
   EXPECT_EQ(font.glyphWidths[31], 0);
   EXPECT_FALSE(inputFile.open);
