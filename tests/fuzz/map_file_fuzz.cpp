@@ -1,13 +1,101 @@
 // Fuzzes the map reader: any bytes as a .M3D file, loaded onto the canvas, then saved and loaded
-// again, which must give back the same walls without a single failure.
+// again, which must give back the same walls without a single failure. A file made only of
+// plain integers, blanks, commas and CR LF line ends must load exactly the walls its numbers
+// give, and the viewer's reader must read the same walls from it.
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "editor/map_file.h"
 #include "editor/wall_list.h"
 #include "platform/failures.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "viewer/scene.h"
 
 namespace {
+
+// The integers of a map file whose every item is a plain 16-bit integer and whose every line
+// ends in CR LF (tabs and lone CR or LF bytes left out, since readers may take them either
+// way), with whether the last item's delimiter is the file's last byte. None for other files.
+struct PlainMap {
+  std::vector<int16_t> numbers;
+  bool endsAfterLastNumber;
+};
+
+std::optional<PlainMap> ReadPlainMap(std::string_view bytes) {
+  const size_t headerEnd = bytes.find('\n');
+  if (headerEnd == std::string_view::npos) return PlainMap{{}, true};
+  const std::string_view header = bytes.substr(0, headerEnd);
+  if (header.find('\r') != std::string_view::npos && header.find('\r') + 1 != header.size()) {
+    return std::nullopt;
+  }
+  PlainMap map{{}, true};
+  size_t pos = headerEnd + 1;
+  auto lineEndAt = [&](size_t i) { return bytes.substr(i, 2) == "\r\n"; };
+  for (size_t i = pos; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\t' || (c == '\r' && !lineEndAt(i)) || (c == '\n' && bytes[i - 1] != '\r')) {
+      return std::nullopt;
+    }
+  }
+  size_t afterLast = pos;
+  for (;;) {
+    while (pos < bytes.size() && (bytes[pos] == ' ' || lineEndAt(pos)))
+      pos += bytes[pos] == ' ' ? 1 : 2;
+    if (pos >= bytes.size()) break;
+    size_t end = pos;
+    while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r') ++end;
+    std::string_view item = bytes.substr(pos, end - pos);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    size_t i = item.empty() || (item[0] != '+' && item[0] != '-') ? 0 : 1;
+    if (i == item.size()) return std::nullopt;
+    int32_t value = 0;
+    for (; i < item.size(); ++i) {
+      if (item[i] < '0' || item[i] > '9') return std::nullopt;
+      value = value * 10 + (item[i] - '0');
+      if (value > 32768) return std::nullopt;
+    }
+    if (item[0] == '-') value = -value;
+    if (value > 32767) return std::nullopt;
+    map.numbers.push_back(static_cast<int16_t>(value));
+    pos = end >= bytes.size() ? end : end + (bytes[end] == ',' ? 1 : 2);
+    afterLast = pos;
+  }
+  map.endsAfterLastNumber = afterLast == bytes.size();
+  return map;
+}
+
+int16_t Wrap(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+
+void CheckPlainMap(const PlainMap& map) {
+  const size_t count = map.numbers.size() / 6;
+  if (count > static_cast<size_t>(kMaxWalls)) return;  // what happens past 500 is open
+  const auto& v = map.numbers;
+  fuzz::Check(walls.nextWall == static_cast<int16_t>(count + 1),
+              "LoadMap read another number of walls than the file's numbers give");
+  for (size_t w = 1; w <= count; ++w) {
+    const size_t k = 6 * (w - 1);
+    fuzz::Check(walls.x1[w] == Wrap(v[k] + 320) && walls.y1[w] == Wrap(v[k + 1] + 240) &&
+                    walls.z1[w] == v[k + 2] && walls.x2[w] == Wrap(v[k + 3] + 320) &&
+                    walls.y2[w] == Wrap(v[k + 4] + 240) && walls.z2[w] == v[k + 5],
+                "LoadMap stored a wall other than the file's numbers");
+  }
+  // The viewer tests the end only after whole walls: the same walls when the file ends right
+  // after a whole wall.
+  if (count == 0 || v.size() % 6 != 0 || !map.endsAfterLastNumber) return;
+  Scene scene{};
+  ReadSceneWalls(scene, "FUZZ.M3D");
+  fuzz::Check(scene.wallCount == static_cast<int16_t>(count + 1),
+              "the viewer read another number of walls than LoadMap");
+  for (size_t w = 1; w <= count; ++w) {
+    const size_t k = 6 * (w - 1);
+    fuzz::Check(scene.wallX1[w] == v[k] && scene.wallY1[w] == Wrap(v[k + 1] + 50) &&
+                    scene.wallZ1[w] == Wrap(v[k + 2] - 50) && scene.wallX2[w] == v[k + 3] &&
+                    scene.wallY2[w] == Wrap(v[k + 4] + 50) &&
+                    scene.wallZ2[w] == Wrap(v[k + 5] - 50),
+                "the viewer read a wall other than the file's numbers");
+  }
+}
 
 void CheckWallCount() {
   fuzz::Check(walls.nextWall >= 1 && walls.nextWall <= kMaxWalls + 1,
@@ -23,7 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::TrimErrorLog();
-  fuzz::WriteFile("FUZZ.M3D", std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  fuzz::WriteFile("FUZZ.M3D", input);
   ResetWallList();
 
   std::string name = "fuzz";
@@ -31,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(name == "fuzz.M3D", "LoadMap left another name than fuzz.M3D");
   CheckWallCount();
   fuzz::CheckNothingOffScreen();
+  if (const auto plain = ReadPlainMap(input)) CheckPlainMap(*plain);
 
   // What was loaded must survive a save and a load unchanged.
   static WallList loaded;
