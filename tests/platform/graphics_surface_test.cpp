@@ -305,33 +305,36 @@ TEST_F(GraphicsSurfaceTest, FloodFillReachesEveryPocketOfAComb) {
   EXPECT_EQ(Px(0, 102), 0);
 }
 
+// The active page after filling from a seed that is not of the border colour, by a plain
+// breadth-first search over 4-neighbours; `reached` pixels.
+Screen SearchFill(int sx, int sy, uint8_t paint, uint8_t border, int& reached) {
+  const int height = surface.height;
+  const uint8_t* page = surface.pixels[surface.activePage];
+  Screen result = Snapshot();
+  std::vector<uint8_t> seen(kW * height, 0);
+  std::vector<int> queue{sy * kW + sx};
+  seen[queue[0]] = 1;
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const int i = queue[q], x = i % kW, y = i / kW;
+    result[i] = paint;
+    const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (auto [nx, ny] : around) {
+      const int j = ny * kW + nx;
+      if (nx < 0 || nx >= kW || ny < 0 || ny >= height || seen[j] || page[j] == border) continue;
+      seen[j] = 1;
+      queue.push_back(j);
+    }
+  }
+  reached = static_cast<int>(queue.size());
+  return result;
+}
+
 // Fills of random screens against a plain breadth-first search over 4-neighbours.
 TEST_F(GraphicsSurfaceTest, FloodFillMatchesASearchOverRandomScreens) {
   uint32_t seed = 777;
   auto next = [&seed](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % n;
-  };
-  // The screen after filling from (sx, sy), by a breadth-first search; `reached` pixels.
-  auto search = [](int sx, int sy, uint8_t paint, uint8_t border, int& reached) {
-    Screen result = Snapshot();
-    std::vector<uint8_t> seen(kW * 480, 0);
-    std::vector<int> queue{sy * kW + sx};
-    seen[queue[0]] = 1;
-    for (size_t q = 0; q < queue.size(); ++q) {
-      const int i = queue[q], x = i % kW, y = i / kW;
-      result[i] = paint;
-      const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-      for (auto [nx, ny] : around) {
-        const int j = ny * kW + nx;
-        if (nx < 0 || nx >= kW || ny < 0 || ny >= 480 || seen[j]) continue;
-        if (surface.pixels[surface.activePage][j] == border) continue;
-        seen[j] = 1;
-        queue.push_back(j);
-      }
-    }
-    reached = static_cast<int>(queue.size());
-    return result;
   };
   struct Round {
     int percentBorder;
@@ -352,11 +355,66 @@ TEST_F(GraphicsSurfaceTest, FloodFillMatchesASearchOverRandomScreens) {
       ASSERT_LT(tries, 100) << "no large region";
       sx = static_cast<int>(next(kW));
       sy = static_cast<int>(next(480));
-      if (page[sy * kW + sx] != r.border) expected = search(sx, sy, r.paint, r.border, reached);
+      if (page[sy * kW + sx] != r.border) expected = SearchFill(sx, sy, r.paint, r.border, reached);
     }
     FloodFill(static_cast<int16_t>(sx), static_cast<int16_t>(sy), r.paint, r.border);
     EXPECT_TRUE(Snapshot() == expected)
         << r.percentBorder << "% border, paint " << int(r.paint) << ", " << reached << " reached";
+  }
+}
+
+// Shapes where the fill turns back on itself: a U filled from the tip of one arm climbs the
+// other arm from a run wider than its parent, and open rows are crossed as whole-row blocks
+// that end at a row with a stop. Each against the search, with the border as paint colour and
+// with another paint colour (the 9 patches are then painted over as well).
+TEST_F(GraphicsSurfaceTest, FloodFillMatchesASearchAroundTurningShapes) {
+  struct Box {
+    int x1, y1, x2, y2, colour;
+  };
+  struct Shape {
+    const char* name;
+    int mode;
+    std::vector<Box> boxes;
+    int sx, sy;
+  };
+  const std::vector<Box> wall = {
+      {0, 200, 299, 200, 4}, {301, 200, 639, 200, 4}, {50, 50, 80, 50, 9}};
+  const std::vector<Box> u = {{0, 0, 639, 479, 4},
+                              {100, 100, 120, 300, 0},
+                              {100, 300, 300, 320, 0},
+                              {280, 100, 300, 300, 0}};
+  const std::vector<Box> n = {{0, 0, 639, 479, 4},
+                              {100, 100, 300, 120, 0},
+                              {100, 120, 120, 300, 0},
+                              {280, 120, 300, 300, 0}};
+  const Shape shapes[] = {
+      {"wall with a gap, from above", 12, wall, 10, 10},
+      {"wall with a gap, from the bottom corner", 12, wall, 639, 479},
+      {"one stop pixel mid-screen", 12, {{320, 240, 320, 240, 4}, {0, 100, 639, 100, 9}}, 0, 0},
+      {"U from the tip of its left arm", 12, u, 110, 100},
+      {"U from the tip of its right arm", 12, u, 290, 100},
+      {"upside-down U from the foot of its left arm", 12, n, 110, 300},
+      {"upside-down U from the foot of its right arm", 12, n, 290, 300},
+      {"wall with a gap in mode 9, page 1", 9, wall, 10, 340},
+  };
+  for (const Shape& shape : shapes) {
+    for (const uint8_t paint : {4, 9}) {
+      SetScreenMode(static_cast<int16_t>(shape.mode));
+      if (shape.mode == 9) SetPages(1, 1);
+      for (const Box& b : shape.boxes) {
+        FillBox(static_cast<int16_t>(b.x1), static_cast<int16_t>(b.y1), static_cast<int16_t>(b.x2),
+                static_cast<int16_t>(b.y2), static_cast<int16_t>(b.colour));
+      }
+      int reached = 0;
+      const Screen expected = SearchFill(shape.sx, shape.sy, paint, 4, reached);
+      FloodFill(static_cast<int16_t>(shape.sx), static_cast<int16_t>(shape.sy), paint, 4);
+      EXPECT_TRUE(Snapshot() == expected) << shape.name << ", paint " << int(paint);
+      if (shape.mode == 9) {  // rows past the mode's height and the other page stay as they were
+        const uint8_t* page1 = surface.pixels[1];
+        EXPECT_EQ(std::count(page1 + kW * kMode9Height, page1 + kW * 480, 0), kW * 130);
+        EXPECT_EQ(std::count(surface.pixels[0], surface.pixels[0] + kW * 480, 0), kW * 480);
+      }
+    }
   }
 }
 
