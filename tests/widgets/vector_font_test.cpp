@@ -1,5 +1,4 @@
-// The vector font: the shipped glyphs' metrics, the loader's limits, DrawText's passes and a
-// golden picture of the font at the three sizes the program uses.
+// The vector font: shipped glyph metrics, loader limits, DrawText's passes, a golden sample page.
 #include "widgets/vector_font.h"
 
 #include <gtest/gtest.h>
