@@ -82,7 +82,7 @@ void DrawButtonIcon(std::string_view fileName, int16_t x, int16_t y) {
   OpenForReading(inputFile, ResourcePath(fileName));
   ReadNumberItem(inputFile, width);
   ReadNumberItem(inputFile, height);
-  for (int16_t r = 1; r <= height; r++) {
+  for (int32_t r = 1; r <= height; r++) {  // 32 bits: a height of 32767 must still end
     std::string line;
     if (!ReadLine(inputFile, line)) continue;  // a missing row stays empty
     const size_t columns = std::min(static_cast<size_t>(std::max<int16_t>(width, 0)), line.size());

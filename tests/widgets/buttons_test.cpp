@@ -206,6 +206,14 @@ TEST_F(ButtonsTest, IconReaderDrawsOnlyOnes) {
   EXPECT_EQ(GetPixel(301, 301), kBackdrop);
 }
 
+// The row counter must not wrap at the largest height a file can declare.
+TEST_F(ButtonsTest, IconOfTheLargestHeightEnds) {
+  ASSERT_TRUE(WriteFile("TALL.BGF", "2,32767\r\n11\r\n"));
+  DrawButtonIcon("TALL.BGF", 200, 200);
+  EXPECT_EQ(GetPixel(202, 201), 0);
+  EXPECT_EQ(Raised(), 32766);  // one record per missing row
+}
+
 TEST_F(ButtonsTest, HitTestIsStrict) {
   const int16_t n = AddButton(100, 100, 20, 10, 1, "");
   struct Case {
