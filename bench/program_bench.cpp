@@ -34,7 +34,6 @@ extern char** environ;
 
 namespace {
 
-constexpr char kTitle[] = "Thanks for using Korvane";
 constexpr int kMapWalls = 500;
 
 // A fresh folder holding a 500-wall map, three small maps for the file list, and the scripts
@@ -124,17 +123,9 @@ void BM_ExitScreenText(benchmark::State& state) {
   MouseHide();
   RunSideBySide(state, {"heavy_title", "screen_memset"}, [](size_t pass) {
     if (pass == 0) {
-      ClearScreen();
-      DrawText(kTitle, 29, 249, 20, 1, 1, 0);
-      DrawText(kTitle, 30, 250, 20, 9, 0, 0);
-      DrawText(kTitle, 31, 250, 20, 9, 0, 0);
-      DrawText(kTitle, 30, 251, 20, 9, 0, 0);
-      DrawText(kTitle, 31, 251, 20, 9, 0, 0);
-      DrawText(kTitle, 30, 250, 20, 7, 0, 0);
-      DrawText(kCreditLine, 35, 270, 8, 8, 1, 0);
-      DrawText(kCreditLine, 35, 270, 8, 7, 0, 0);
+      DrawExitScreen();
     } else if (pass == 1) {
-      DrawText(kTitle, 29, 249, 20, 1, 1, 0);
+      DrawText(kExitTitle, 29, 249, 20, 1, 1, 0);
     } else {
       MemsetScreen(0);
     }

@@ -20,11 +20,11 @@
 #include "widgets/vector_font.h"
 
 std::string currentFileName;
+const char* const kExitTitle = "Thanks for using Korvane";
 const char* const kCreditLine = "Korvane: draw it, then fly through it";
 
 namespace {
 
-constexpr char kTitle[] = "Thanks for using Korvane";
 constexpr char kCursorFile[] = "PRECISE.CUR";
 
 std::string Trimmed(std::string_view text) {
@@ -144,17 +144,23 @@ void ExternalEdit() {
   MouseShow();
 }
 
-void ExitScreen() {
-  MouseHide();
+void DrawExitScreen() {
   ClearScreen();
-  DrawText(kTitle, 29, 249, 20, 1, 1, 0);
-  DrawText(kTitle, 30, 250, 20, 9, 0, 0);
-  DrawText(kTitle, 31, 250, 20, 9, 0, 0);
-  DrawText(kTitle, 30, 251, 20, 9, 0, 0);
-  DrawText(kTitle, 31, 251, 20, 9, 0, 0);
-  DrawText(kTitle, 30, 250, 20, 7, 0, 0);
+  // A light-grey title with a light-blue edge and a heavy dark-blue shadow, and the credit line
+  // in light grey over a heavy dark-grey copy.
+  DrawText(kExitTitle, 29, 249, 20, 1, 1, 0);
+  DrawText(kExitTitle, 30, 250, 20, 9, 0, 0);
+  DrawText(kExitTitle, 31, 250, 20, 9, 0, 0);
+  DrawText(kExitTitle, 30, 251, 20, 9, 0, 0);
+  DrawText(kExitTitle, 31, 251, 20, 9, 0, 0);
+  DrawText(kExitTitle, 30, 250, 20, 7, 0, 0);
   DrawText(kCreditLine, 35, 270, 8, 8, 1, 0);
   DrawText(kCreditLine, 35, 270, 8, 7, 0, 0);
+}
+
+void ExitScreen() {
+  MouseHide();
+  DrawExitScreen();
   MouseShow();
   WaitForKeyOrClick();
   DisplayEndProgram(0);

@@ -13,5 +13,7 @@ void SetStartValues();
 void MainLoop();
 void ExternalEdit();
 [[noreturn]] void ExitScreen();
-// The text of the exit screen's credit line.
+// The closing screen's picture: the cleared screen with the title and the credit line.
+void DrawExitScreen();
+extern const char* const kExitTitle;
 extern const char* const kCreditLine;
