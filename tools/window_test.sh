@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Uses the window program as a person would, on a private Xvfb display: hides the tool window,
-# draws a triangle with four clicks, shows the window, types a name, saves, quits with Escape and
-# a key; passes when TRI.M3D holds exactly the walls clicked and the program exited with 0.
+# draws a triangle with four clicks, shows the window, types a name, saves, flies through it in 3D
+# and comes back with Q, quits with Escape and a key; passes when TRI.M3D holds exactly the walls
+# clicked, the editor came back from 3D with them, and the program exited with 0.
 # Usage: window_test.sh [path/to/korvane]. WINDOW_TEST_SHOTS=DIR keeps screenshots in DIR;
 # WINDOW_TEST_SIZE=WIDTHxHEIGHT resizes the window first.
 set -u
@@ -201,6 +202,17 @@ for ((i = 0; ; i++)); do
   [ $i -ge 50 ] && fail "no TRI.M3D within 5 s of the click on Save (folder: $(ls "$work/run"))"
   sleep 0.1
 done
+
+# The 3D button spans (65, 65) to (100, 90): fly through the triangle, spinning and turning it,
+# then Q brings back the editor with the walls and the window hidden.
+click 82 77 1
+expect_shown 15 15 $black "the 3D view after the click on 3D"
+xdotool key Up Right f || fail "xdotool could not press the viewer's keys"
+sleep 0.5
+snapshot viewer
+xdotool key q
+expect_shown 15 15 $grey "the editor after Q, with the window hidden"
+expect_shown $bx $by $light_blue "the marker of the second point after the 3D view"
 
 # Escape leads to the closing screen; any key there ends the program.
 xdotool key Escape
