@@ -1,27 +1,15 @@
 // Whole sessions that draw, save and load maps through the headless harness, including saves
 // that fail and must lose nothing.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "support/session.h"
 
 namespace {
-
-constexpr char kQuit[] = "key \\e\nhold 1\nkey x\n";
-
-// A turn of the main loop polls about ten times (its sample, one hit test per button, the key),
-// so a click is held long enough for a turn's sample to see it.
-std::string Click(int x, int y, const char* button = "left") {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress " + button +
-         "\nhold 12\nrelease " + button + "\nhold 12\n";
-}
-
-// Shows the hidden window (or hides the shown one).
-std::string RightClick() { return Click(600, 400, "right"); }
 
 // Types a name into the file-name box of the window at its start place and presses Save.
 std::string SaveAs(const std::string& name) {
@@ -74,11 +62,12 @@ TEST_F(MapSession, ADrawnTriangleIsSavedExactly) {
 }
 
 TEST_F(MapSession, LoadingAMissingMapLogsFourRecords) {
-  SessionResult result = RunSession(folder, kQuit, {"--clock", "2000-01-05 13:04:59.50"},
-                                    {"ABCDEFGnothere"});
+  SessionResult result =
+      RunSession(folder, kQuit, {"--clock", "2000-01-05 13:04:59.50"}, {"ABCDEFGnothere"});
   ASSERT_EQ(result.status, 0) << result.err;
-  std::string record = "Korvane v1.2\r\nError No.  %d Occured.\r\nDate Was : 01-05-2000\r\n"
-                       "Time Was : 13:05:00\r\n-=-=-=-=-=-=-=-=-=-=-\r\n";
+  std::string record =
+      "Korvane v1.2\r\nError No.  %d Occured.\r\nDate Was : 01-05-2000\r\n"
+      "Time Was : 13:05:00\r\n-=-=-=-=-=-=-=-=-=-=-\r\n";
   std::string expected;
   for (const char* code : {"53", "52", "52", "52"}) {
     std::string one = record;
@@ -103,9 +92,8 @@ TEST_F(MapSession, ASaveOverAReadOnlyMapLeavesItAsItWas) {
   WriteFile(Path("KEEP.M3D"), old);
   chmod(Path("KEEP.M3D").c_str(), 0444);
   std::string err;
-  int status = RunUnprivileged(RightClick() + Click(200, 200) + RightClick() + SaveAs("KEEP") +
-                                   kQuit,
-                               "", err);
+  int status = RunUnprivileged(
+      RightClick() + Click(200, 200) + RightClick() + SaveAs("KEEP") + kQuit, "", err);
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(ReadFile(Path("KEEP.M3D")), old);
   EXPECT_NE(ReadFile(Path("ERROR.LOG")).find("Error No.  70 Occured."), std::string::npos);
@@ -134,8 +122,7 @@ TEST_F(MapSession, ASaveThatRunsOutOfRoomLeavesTheOldMapIntact) {
 TEST_F(MapSession, InAReadOnlyFolderTheRecordsGoToStandardError) {
   chmod(folder.c_str(), 0555);
   std::string err;
-  int status = RunUnprivileged(RightClick() + Click(200, 200) + RightClick() + SaveAs("RO") +
-                                   kQuit,
+  int status = RunUnprivileged(RightClick() + Click(200, 200) + RightClick() + SaveAs("RO") + kQuit,
                                "", err);
   if (geteuid() != 0) chmod(folder.c_str(), 0755);
   EXPECT_EQ(status, 0) << err;

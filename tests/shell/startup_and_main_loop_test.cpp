@@ -1,11 +1,11 @@
 // Whole sessions of the program through the headless harness: start-up, the main loop, the
 // external editor, the exit screen, and failures that must not end the program.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "support/session.h"
 
@@ -30,8 +30,6 @@ class Session : public ::testing::Test {
   std::string folder;
 };
 
-constexpr char kQuit[] = "key \\e\nhold 1\nkey x\n";
-
 TEST_F(Session, EscapeThenAKeyEndsTheProgram) {
   SessionResult result = Run(kQuit);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -53,7 +51,8 @@ TEST_F(Session, MissingResourcesEndTheProgramWithTheirMessage) {
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(ReadFile(Path("err")).find("File not found"), std::string::npos) << ReadFile(Path("err"));
+  EXPECT_NE(ReadFile(Path("err")).find("File not found"), std::string::npos)
+      << ReadFile(Path("err"));
 }
 
 TEST_F(Session, StartUpShowsTheGreyCanvasWithItsGrid) {
@@ -85,8 +84,8 @@ TEST_F(Session, CommandLineMapIsLoadedWithTheWindowHidden) {
 // walls: here the 3D view of an empty map, whose first read always fails.
 TEST_F(Session, FailuresBeforeTheFirstLoadAreLogged) {
   // Show-window position of the 3D button: window (5, 10) + (60, 55), 35 x 25.
-  SessionResult result = Run("move 80 75\npress left\nhold 2\nrelease left\nhold 5\nkey q\nhold 5\n" +
-                             std::string(kQuit));
+  SessionResult result = Run(
+      "move 80 75\npress left\nhold 2\nrelease left\nhold 5\nkey q\nhold 5\n" + std::string(kQuit));
   ASSERT_EQ(result.status, 0) << result.err;
   std::string log = ReadFile(Path("ERROR.LOG"));
   EXPECT_NE(log.find("Error No.  62 Occured."), std::string::npos) << log;
@@ -122,8 +121,8 @@ TEST_F(Session, AnEditorThatCannotStartIsLogged) {
 TEST_F(Session, ANameLikeAnOptionReachesTheEditorAsAPath) {
   WriteFile(Path("-X.M3D"), "3D Map File v1.2\r\n");
   setenv("VISUAL", "true", 1);
-  SessionResult result = Run("key e\nhold 3\n" + std::string(kQuit), {"--trace", Path("trace")},
-                             {"ABCDEFG-x"});
+  SessionResult result =
+      Run("key e\nhold 3\n" + std::string(kQuit), {"--trace", Path("trace")}, {"ABCDEFG-x"});
   unsetenv("VISUAL");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(ReadFile(Path("trace")).find("run true ./-X.M3D"), std::string::npos)

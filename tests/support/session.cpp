@@ -17,6 +17,15 @@
 
 extern char** environ;
 
+const char kQuit[] = "key \\e\nhold 1\nkey x\n";
+
+std::string Click(int x, int y, const char* button) {
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress " + button +
+         "\nhold 12\nrelease " + button + "\nhold 12\n";
+}
+
+std::string RightClick() { return Click(600, 400, "right"); }
+
 std::string MakeTempFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern =

@@ -24,5 +24,13 @@ void RemoveFolder(const std::string& folder);
 std::string ReadFile(const std::string& path);  // "" when missing
 bool WriteFile(const std::string& path, const std::string& text);
 
+// Script text for the usual steps of a session. kQuit: Escape, then a key for the closing screen.
+extern const char kQuit[];
+// A click held long enough for a main-loop turn's sample to see it: a turn with the tool window
+// shown polls about ten times (its sample, one hit test per button, the key).
+std::string Click(int x, int y, const char* button = "left");
+// A right click on the canvas: hides the tool window, or shows it again.
+std::string RightClick();
+
 // A shot as palette indices; an empty picture (width 0) with the reason on stderr on failure.
 PngIndices LoadShot(const std::string& path);

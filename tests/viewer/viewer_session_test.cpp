@@ -11,15 +11,6 @@
 
 namespace {
 
-constexpr char kQuit[] = "key \\e\nhold 1\nkey x\n";
-
-// A main-loop turn polls about ten times (its sample, one hit test per button, the key), so a
-// click is held long enough for a turn's sample to see it.
-std::string Click(int x, int y, const char* button = "left") {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress " + button +
-         "\nhold 12\nrelease " + button + "\nhold 12\n";
-}
-std::string RightClick() { return Click(600, 400, "right"); }
 // The 3D button of the window at its start place: (5, 10) + (60, 55), 35 x 25.
 std::string Press3D() { return Click(82, 77); }
 // Hides the window, draws the wall (320, 240)-(420, 240) and shows the window again.

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kQuit[] = "key \\e\nhold 1\nkey x\n";
 const std::string kGoldenDir = KORVANE_SOURCE_DIR "/tests/widgets/golden/";
 
 // The window at its start place (5, 10), 100 x 200, and places inside it.
@@ -25,13 +24,6 @@ constexpr int kCheckX = 35, kCheckY = 190;  // the check box's top left corner
 // The last pixel rows that pick rows 0 and 1: the pick divides by 15, not by the row spacing 13.
 constexpr int kListRow0Y = kWindowY + 132, kListRow1Y = kWindowY + 147;
 
-// A turn of the main loop polls about ten times (its sample, one hit test per button, the key),
-// so a click is held long enough for a turn's sample to see it.
-std::string Click(int x, int y, const char* button = "left") {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress " + button +
-         "\nhold 12\nrelease " + button + "\nhold 12\n";
-}
-std::string RightClick() { return Click(600, 400, "right"); }
 // Clicks the file-name box and types keys (harness escapes), which should end the editing.
 std::string Type(const std::string& keys) { return Click(54, 50) + "key " + keys + "\nhold 20\n"; }
 
