@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "editor/map_file.h"
 #include "platform/graphics_surface.h"
 #include "platform/text_file.h"
 #include "viewer/viewer_loop.h"
@@ -59,7 +60,8 @@ void ReadSceneWalls(Scene& scene, const char* fileName) {
        {&scene.wallX1, &scene.wallY1, &scene.wallZ1, &scene.wallX2, &scene.wallY2, &scene.wallZ2}) {
     table->assign(1, 0);  // index 0 is not part of the scene
   }
-  OpenForReading(inputFile, fileName);
+  // Matched ignoring letter case as the save matched it, so the file read is the one written.
+  OpenForReading(inputFile, ResolveMapPath(fileName));
   std::string header;
   ReadLine(inputFile, header);  // not examined
   int w = 1;

@@ -117,6 +117,20 @@ TEST_F(SceneFiles, TheLastWallLineEndsTheReading) {
   }
 }
 
+TEST_F(SceneFiles, TemporaryMapIsFoundAsTheSaveNamedIt) {
+  // The save may have gone to an existing file spelled in other letter case; the viewer must
+  // read that same file (the exact spelling first when both exist).
+  errorHandlerArmed = true;
+  std::ofstream("korv$$.m3d", std::ios::binary) << "h\r\n 1, 2, 3, 4, 5, 6\r\n";
+  Scene scene = Read();
+  EXPECT_EQ(scene.wallCount, 2);
+  ExpectWall(scene, 1, {1, 52, -47}, {4, 55, -44});
+  EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
+  WriteMap(" 7, 8, 9, 10, 11, 12\r\n");
+  scene = Read();
+  ExpectWall(scene, 1, {7, 58, -41}, {10, 61, -38});
+}
+
 TEST_F(SceneFiles, EmptyMapGivesOnePointWallAndSixFailures) {
   errorHandlerArmed = true;
   WriteMap("");
