@@ -102,6 +102,10 @@ int16_t FailureForErrno(int error, bool writing) {
     case ENXIO:
     case ENODEV:
       return kDeviceUnavailable;
+    case ENOMEDIUM:
+      return kDiskNotReady;  // no medium in the drive
+    case EUCLEAN:
+      return kDiskMediaError;  // the file system on the medium is damaged
     default:
       return kDeviceIoError;  // EIO and anything else the device reports
   }

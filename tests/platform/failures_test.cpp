@@ -48,7 +48,8 @@ TEST(FailuresTable, ErrnoToCode) {
       {ENOENT, false, 53},  {ENOENT, true, 76},  {EACCES, true, 70}, {EPERM, false, 70},
       {EROFS, true, 70},    {ENOSPC, true, 61},  {EDQUOT, true, 61}, {EISDIR, true, 75},
       {ENOTDIR, false, 76}, {EMFILE, false, 67}, {ENFILE, true, 67}, {ENAMETOOLONG, true, 64},
-      {EINVAL, false, 64},  {EIO, true, 57},     {EBUSY, false, 57},
+      {EINVAL, false, 64},  {EIO, true, 57},     {EBUSY, false, 57}, {ENOMEDIUM, false, 71},
+      {EUCLEAN, true, 72},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(FailureForErrno(row.error, row.writing), row.code) << row.error << row.writing;
