@@ -37,6 +37,25 @@ bool FailOpen(TextFile& file, int error, bool writing) {
   return false;
 }
 
+// A file to be read that is missing: "File not found" when its folder is there, "Path not
+// found" when a folder on the way to it is not.
+int16_t MissingForReading(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return kFileNotFound;
+  struct stat info;
+  const std::string folder = path.substr(0, slash);
+  return stat(folder.c_str(), &info) == 0 ? kFileNotFound : kPathNotFound;
+}
+
+// Names that no file system takes: empty ones, and ones with a NUL, which the system would cut
+// short and so open some other file.
+bool NameAccepted(TextFile& file) {
+  if (!file.name.empty() && file.name.find('\0') == std::string::npos) return true;
+  MarkClosed(file);
+  RaiseFailure(kBadFileName, file.name);
+  return false;
+}
+
 bool ReadWholeFile(TextFile& file, int fd) {
   struct stat info;
   if (fstat(fd, &info) != 0) return FailOpen(file, errno, false);
@@ -62,6 +81,7 @@ bool ReadWholeFile(TextFile& file, int fd) {
 bool OpenForOutput(TextFile& file, std::string_view path, int flags) {
   CloseFile(file);
   file.name = std::string(path);
+  if (!NameAccepted(file)) return false;
   int fd = open(file.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd < 0) return FailOpen(file, errno, true);
   file.open = true;
@@ -132,7 +152,13 @@ bool FileExists(const std::string& path) {
 bool OpenForReading(TextFile& file, std::string_view path) {
   CloseFile(file);
   file.name = std::string(path);
+  if (!NameAccepted(file)) return false;
   int fd = open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    MarkClosed(file);
+    RaiseFailure(MissingForReading(file.name), file.name);
+    return false;
+  }
   if (fd < 0) return FailOpen(file, errno, false);
   bool read = ReadWholeFile(file, fd);
   close(fd);  // everything is in data now; a close error after reading loses nothing

@@ -136,6 +136,42 @@ TEST_F(TextFileOps, MissingFileFailsWith53ThenReadsWith52) {
   EXPECT_RAISES(kBadFileNameOrNumber, ReadNumberItem(inputFile, value));
 }
 
+// A missing file in a folder that is there, against a folder on the way that is missing (or a
+// file where a folder should be), and names no file system takes.
+TEST_F(TextFileOps, OpenFailuresTellTheMissingFileFromTheMissingPath) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_TRUE(WriteFile("plain", ""));
+  ASSERT_TRUE(WriteFile("A", "1\r\n"));
+  enum Open { kRead, kWrite, kAppend };
+  struct Row {
+    std::string path;
+    Open open;
+    int16_t code;
+  };
+  const Row rows[] = {
+      {"NOSUCH.M3D", kRead, kFileNotFound},
+      {"sub/NOSUCH.M3D", kRead, kFileNotFound},
+      {"nodir/X.M3D", kRead, kPathNotFound},
+      {"sub/nodir/X.M3D", kRead, kPathNotFound},
+      {"plain/X.M3D", kRead, kPathNotFound},
+      {"nodir/X.M3D", kWrite, kPathNotFound},
+      {"", kRead, kBadFileName},
+      {"", kWrite, kBadFileName},
+      {"", kAppend, kBadFileName},
+      {std::string("A\0B", 3), kRead, kBadFileName},  // must not open A
+      {std::string("A\0B", 3), kAppend, kBadFileName},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path + " " + std::to_string(row.open));
+    TextFile file{false, false, -1, {}, {}, 0};
+    EXPECT_RAISES(row.code, row.open == kRead    ? OpenForReading(file, row.path)
+                            : row.open == kWrite ? OpenForWriting(file, row.path)
+                                                 : OpenForAppending(file, row.path));
+    EXPECT_FALSE(file.open);
+  }
+  EXPECT_EQ(ReadFile("A"), "1\r\n");
+}
+
 TEST_F(TextFileOps, DirectoryIsAPathFileAccessError) {
   ASSERT_EQ(mkdir("sub", 0755), 0);
   EXPECT_RAISES(kPathFileAccessError, OpenForReading(inputFile, "sub"));
