@@ -60,7 +60,9 @@ void EditTextBox(int16_t i) {
   // The caret blinks by turns of this loop (1000 a phase), not by the clock.
   do {
     const float w = TextWidth(text) * 2;
-    caretX = static_cast<int16_t>(std::nearbyint(x + w + 3));
+    // A name far too long for the box (a long command line) puts the caret beyond 16 bits: it is
+    // held at the limit, off the screen, instead of wrapping back into the box.
+    caretX = static_cast<int16_t>(std::clamp<double>(std::nearbyint(x + w + 3), -32768, 32767));
     if (redraw) {
       MouseHide();
       DrawLine(caretX, baseline, caretX, caretTop, phase == 1 ? 0 : 15);

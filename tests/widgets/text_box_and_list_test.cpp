@@ -112,6 +112,17 @@ TEST_F(TextBoxAndListTest, CaretIsWipedAtEveryOldEnd) {
   EXPECT_EQ(GetPixel(43, 50), kBackdrop);
 }
 
+// A name whose caret lies 65536 + 41 pixels right of the box's left edge: the caret must stay off
+// the screen, not come back into the box at column 51.
+TEST_F(TextBoxAndListTest, CaretBeyondSixteenBitsStaysOffTheScreen) {
+  font.glyphWidths[static_cast<int>('B')] = 1;
+  currentFileName = std::string(3278, 'A') + std::string(7, 'B');  // 2 * 32787 + 10 + 3 = 65587
+  Script("key \\r\n");
+  EditTextBox(1);
+  for (int16_t y = 44; y <= 55; y++) EXPECT_EQ(GetPixel(51, y), kBackdrop) << y;
+  EXPECT_EQ(currentFileName.size(), 3285u);
+}
+
 // The caret blinks by turns, 1000 a phase; a key typed in the black phase leaves the new caret
 // undrawn until the second phase change.
 TEST_F(TextBoxAndListTest, CaretBlinksByTurns) {
