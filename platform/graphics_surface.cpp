@@ -413,10 +413,11 @@ bool ReadComma(MacroReader& r) {
   return true;
 }
 
-// One displacement component in pixels: the nearest whole pixel, ties to even, kept well
-// inside 32 bits.
+// One displacement component in pixels: the nearest whole pixel, ties to even. The longest move
+// a text can write (32767 units at scale 255, rotated) is under 3e6 pixels, so the bound only
+// guards the cast and the pen's 16-bit wrap stays exact.
 int32_t ToPixels(double v) {
-  return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e6, 1.0e6)));
+  return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e7, 1.0e7)));
 }
 
 // A relative move of (ux, uy) units, rotated counter-clockwise by the DRAW angle and scaled by

@@ -675,6 +675,8 @@ TEST_F(GraphicsSurfaceTest, MacroMovesDrawTheirLines) {
       {"TA45 R10", {{100, 100, 107, 93}}, 15, 107, 93},
       {"TA30 S8 U10", {{100, 100, 90, 83}}, 15, 90, 83},  // (-10, -17.32)
       {"BM630,10 R50 BM-100,300 R200", {{630, 10, 680, 10}, {580, 310, 780, 310}}, 15, 780, 310},
+      {"S255 BR32767", {}, 15, -8156, 100},      // 100 + 2088896 pixels, wrapped to 16 bits
+      {"S255 TA45 BG32767", {}, 15, 100, 5125},  // 100 + 2954145 rows, wrapped
   };
   for (const MacroCase& c : cases) {
     SetUp();
