@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/failures.h"
 #include "platform/graphics_surface.h"
 #include "platform/number_text.h"
 #include "platform/text_file.h"
@@ -76,12 +77,51 @@ ButtonGeometry ParseButtonDef(std::string_view def) {
                         TextNumber(fields[5])};
 }
 
+// A plain decimal integer with an optional sign that fits 16 bits.
+static bool DecimalInteger(std::string_view text, int16_t& value) {
+  size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  if (i == text.size()) return false;
+  int32_t magnitude = 0;
+  for (; i < text.size(); i++) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > 32768) return false;
+  }
+  const int32_t result = text[0] == '-' ? -magnitude : magnitude;
+  if (result > 32767) return false;
+  value = static_cast<int16_t>(result);
+  return true;
+}
+
+// The next number of an icon's size line(s): blanks and commas separate the numbers, and empty
+// lines before one are skipped, so width and height may share a line ("32 20", "32,20") or stand
+// on two. A failed read is raised and leaves value as it was. The rows begin on the next line.
+static bool ReadIconNumber(std::string& line, size_t& at, int16_t& value) {
+  for (;;) {
+    at = line.find_first_not_of(" \t,", at);
+    if (at != std::string::npos) break;
+    line.clear();
+    at = 0;
+    if (!ReadLine(inputFile, line)) return false;
+  }
+  const size_t end = std::min(line.find_first_of(" \t,", at), line.size());
+  const std::string_view text = std::string_view(line).substr(at, end - at);
+  at = end;
+  if (!DecimalInteger(text, value)) {
+    RaiseFailure(kOverflow, inputFile.name);
+    return false;
+  }
+  return true;
+}
+
 void DrawButtonIcon(std::string_view fileName, int16_t x, int16_t y) {
   // Read afresh at every drawing; each failed step is reported by the file layer and skipped.
   int16_t width = 0, height = 0;
   OpenForReading(inputFile, ResourcePath(fileName));
-  ReadNumberItem(inputFile, width);
-  ReadNumberItem(inputFile, height);
+  std::string sizeLine;
+  size_t at = 0;
+  ReadIconNumber(sizeLine, at, width);
+  ReadIconNumber(sizeLine, at, height);
   for (int32_t r = 1; r <= height; r++) {  // 32 bits: a height of 32767 must still end
     std::string line;
     if (!ReadLine(inputFile, line)) continue;  // a missing row stays empty

@@ -206,6 +206,24 @@ TEST_F(ButtonsTest, IconReaderDrawsOnlyOnes) {
   EXPECT_EQ(GetPixel(301, 301), kBackdrop);
 }
 
+// Width and height are separated by a comma, blanks or a line break; the rows follow the line
+// that holds the height.
+TEST_F(ButtonsTest, IconSizeSharesALineOrStandsOnTwo) {
+  for (const char* size : {"4,2", "4 2", " 4 , 2 ", "4\r\n2", "4,\r\n2", "\r\n4\r\n\r\n2"}) {
+    FillBox(0, 0, 639, 479, kBackdrop);
+    mark = failureCount;
+    ASSERT_TRUE(WriteFile("T.BGF", std::string(size) + "\r\n0101\r\n0010\r\n"));
+    DrawButtonIcon("T.BGF", 200, 200);
+    ExpectPixels({{201, 201, kBackdrop},
+                  {202, 201, 0},
+                  {204, 201, 0},
+                  {203, 202, 0},
+                  {202, 202, kBackdrop},
+                  {203, 203, kBackdrop}});
+    EXPECT_EQ(Raised(), 0) << size;
+  }
+}
+
 // The row counter must not wrap at the largest height a file can declare.
 TEST_F(ButtonsTest, IconOfTheLargestHeightEnds) {
   ASSERT_TRUE(WriteFile("TALL.BGF", "2,32767\r\n11\r\n"));
