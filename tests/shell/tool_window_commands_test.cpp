@@ -1,0 +1,101 @@
+// The tool window's command dispatch: which button's command a press runs, and the title strip.
+#include "shell/tool_window_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editor/map_file.h"
+#include "platform/display_headless.h"
+#include "platform/graphics_surface.h"
+#include "platform/pointer_and_system.h"
+#include "platform/text_file.h"
+#include "shell/startup_and_main_loop.h"
+#include "support/session.h"
+#include "widgets/buttons.h"
+#include "widgets/text_box_and_list.h"
+#include "widgets/tool_window.h"
+#include "widgets/vector_font.h"
+
+namespace {
+
+void Script(const std::string& text) {
+  std::string error;
+  ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
+}
+
+// The window built at its start place (5, 10) on a grey screen, in a folder of its own, with the
+// icons from the source tree and a font without glyphs.
+class ToolWindowCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessReset();
+    MouseReset();
+    SetScreenMode(12);
+    FillBox(0, 0, 639, 479, 7);
+    savedFont = font;
+    font = VectorFont{};
+    savedFolder = programFolder;
+    programFolder = KORVANE_SOURCE_DIR "/resources";
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    folder = MakeTempFolder();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    nextEntry = nextButton = nextCheckBox = nextTextBox = 1;
+    fileList = FileList{};
+    fileList.listTop = 1;
+    toolWindow = ToolWindow{0, 0, 0, 0, 1, 0};
+    currentFileName.clear();
+    MouseHide();
+    SaveRect(5, 10, 105, 210, windowBackground);
+    MouseShow();
+    ToolWindowConstruction(-1);
+  }
+  void TearDown() override {
+    CloseFile(inputFile);
+    errorHandlerArmed = false;
+    ASSERT_EQ(chdir(previous), 0);
+    RemoveFolder(folder);
+    font = savedFont;
+    programFolder = savedFolder;
+    currentFileName.clear();
+    nextEntry = nextButton = nextCheckBox = nextTextBox = 1;
+    HeadlessReset();
+  }
+  // Presses at (x, y), holds, moves to (tx, ty), holds and releases; the turn's sample is the
+  // press.
+  void PressAndRelease(int16_t x, int16_t y, int16_t tx, int16_t ty) {
+    Script("move " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nhold 12\nmove " +
+           std::to_string(tx) + " " + std::to_string(ty) + "\nhold 2\nrelease left\nhold 2\n");
+    CommandDispatch(PointerSample{-1, 0, x, y});
+  }
+
+  VectorFont savedFont;
+  std::string savedFolder;
+  char previous[4096];
+  std::string folder;
+};
+
+// Load (button 3) pressed, released over Save (button 4): the scan goes on to Save and runs it.
+TEST_F(ToolWindowCommandsTest, AReleaseOverALaterButtonRunsThatButton) {
+  currentFileName = "ROOM";
+  PressAndRelease(30, 77, 77, 107);
+  EXPECT_TRUE(std::filesystem::exists("ROOM.M3D"));
+  EXPECT_EQ(currentFileName, "ROOM.M3D");
+  EXPECT_EQ(toolWindow.visible, 1);  // a Load would have hidden the window
+  EXPECT_EQ(GetPixel(55, 107), 15);  // Save is left raised: its white left edge
+}
+
+// The X button released where no button lies runs nothing; the press lies in the title strip, so
+// the window is dragged, and rebuilt where it was.
+TEST_F(ToolWindowCommandsTest, TheQuitButtonReleasedElsewhereStartsADrag) {
+  PressAndRelease(92, 22, 300, 300);
+  EXPECT_EQ(toolWindow.visible, 1);
+  EXPECT_EQ(toolWindow.x, 5);
+  EXPECT_EQ(toolWindow.y, 10);
+  EXPECT_EQ(nextEntry, 12);
+  EXPECT_EQ(GetPixel(300, 300), 7);
+}
+
+}  // namespace
