@@ -83,8 +83,8 @@ void CommandDispatch(const PointerSample& sample) {
     break;
   }
   const ToolWindow& w = toolWindow;
-  if (sample.left == -1 && w.x + 2 < sample.x && sample.x < w.x + w.width - 3 && w.y + 2 < sample.y &&
-      sample.y < w.y + 22) {
+  if (sample.left == -1 && w.x + 2 < sample.x && sample.x < w.x + w.width - 3 &&
+      w.y + 2 < sample.y && sample.y < w.y + 22) {
     DragToolWindow();
   }
 }
