@@ -21,7 +21,7 @@ struct WidgetEntry {
   std::string index;  // the widget's row in its own table, as NumberText
 };
 extern WidgetEntry widgetRegistry[kRegistryCapacity + 1];  // entries 1 .. 20
-extern int16_t nextEntry;                                   // next free entry, from 1
+extern int16_t nextEntry;                                  // next free entry, from 1
 
 // The screen under the shown window (15000 words) and the four drag outline edges.
 extern RectBuffer windowBackground;
