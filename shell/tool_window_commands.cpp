@@ -78,8 +78,10 @@ void CommandDispatch(const PointerSample& sample) {
     if (buttonTable[n].live != 1 || HitTestButton(n) != 1 || sample.left != -1) continue;
     if (TrackButtonPress(n) != 1) continue;
     RunToolCommand(n);
-    // Hiding goes on the way the right button does; the window is gone, so no drag either.
-    if (n == kHide) return;
+    // Hiding goes on the way the right button does. A command that took the window off the
+    // screen (hide, Load, New, 3D) also ends the turn's tests: a drag would draw the hidden
+    // window again over a stale background.
+    if (toolWindow.visible != 1) return;
     break;
   }
   const ToolWindow& w = toolWindow;

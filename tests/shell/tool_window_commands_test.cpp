@@ -98,4 +98,13 @@ TEST_F(ToolWindowCommandsTest, TheQuitButtonReleasedElsewhereStartsADrag) {
   EXPECT_EQ(GetPixel(300, 300), 7);
 }
 
+// The X button released over New: New runs and hides the window, and the press in the title strip
+// does not start a drag that would draw the hidden window again.
+TEST_F(ToolWindowCommandsTest, ACommandThatHidesTheWindowEndsTheTurnsTests) {
+  PressAndRelease(92, 22, 25, 107);
+  EXPECT_EQ(toolWindow.visible, -1);
+  EXPECT_EQ(GetPixel(23, 17), 7);  // the title strip is gone: New painted the canvas
+  EXPECT_EQ(GetPixel(5, 10), 8);   // a grid crossing, not the window's white corner
+}
+
 }  // namespace
