@@ -14,9 +14,9 @@ struct WallList {
 extern WallList walls;
 
 struct ChainState {
-  int16_t startNewChain;       // 1: the next point begins a chain; 0: a chain is open
-  int16_t lastX, lastY;        // lastPoint: the most recent point of the open chain
-  int16_t startX, startY;      // chainStart: where the open chain began
+  int16_t startNewChain;   // 1: the next point begins a chain; 0: a chain is open
+  int16_t lastX, lastY;    // lastPoint: the most recent point of the open chain
+  int16_t startX, startY;  // chainStart: where the open chain began
 };
 extern ChainState chain;
 

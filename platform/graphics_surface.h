@@ -11,17 +11,17 @@ constexpr uint16_t kSolidLine = 0xFFFF;
 constexpr int kMacroReferenceCount = 8;  // texts that the DRAW command X can run
 
 struct GraphicsSurface {
-  int16_t mode;         // 12 or 9; 0 before the first SetScreenMode
-  int16_t height;       // rows of the current mode: 480 or 350
-  int16_t pageCount;    // 1 in mode 12, 2 in mode 9
-  int16_t activePage;   // the page that receives drawing
-  int16_t visiblePage;  // the page that is displayed
-  int16_t penX, penY;   // the last point referenced
-  int16_t macroScale;   // DRAW S n: one unit is n/4 pixels; 4 at start
-  int16_t macroColour;  // DRAW C n; 15 at start
-  int16_t macroAngle;   // DRAW TA n / A n, degrees counter-clockwise; 0 at start
-  uint32_t changeCount; // incremented by every call that may change a pixel; the back end
-                        // presents only when it moved
+  int16_t mode;          // 12 or 9; 0 before the first SetScreenMode
+  int16_t height;        // rows of the current mode: 480 or 350
+  int16_t pageCount;     // 1 in mode 12, 2 in mode 9
+  int16_t activePage;    // the page that receives drawing
+  int16_t visiblePage;   // the page that is displayed
+  int16_t penX, penY;    // the last point referenced
+  int16_t macroScale;    // DRAW S n: one unit is n/4 pixels; 4 at start
+  int16_t macroColour;   // DRAW C n; 15 at start
+  int16_t macroAngle;    // DRAW TA n / A n, degrees counter-clockwise; 0 at start
+  uint32_t changeCount;  // incremented by every call that may change a pixel; the back end
+                         // presents only when it moved
   uint8_t pixels[2][kScreenWidth * kMode12Height];  // one byte per pixel, row-major, per page
 };
 extern GraphicsSurface surface;
@@ -47,7 +47,7 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 void SetPixel(int16_t x, int16_t y, int16_t colour);
 int16_t GetPixel(int16_t x, int16_t y);  // -1 off the screen
 void DrawCircle(int16_t centreX, int16_t centreY, float radius, int16_t colour);
-void FloodFill(int16_t seedX, int16_t seedY, int16_t paint, int16_t border = -1);  // -1: paint
+void FloodFill(int16_t seedX, int16_t seedY, int16_t paint, int16_t border = -1);   // -1: paint
 bool SaveRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectBuffer& buffer);  // false: 5
 bool RestoreRect(int16_t x, int16_t y, RectBuffer& buffer);                         // false: 5
 bool DrawMacro(std::string_view text);  // false: the text was malformed (failure 5)

@@ -8,11 +8,11 @@
 
 // The pointer service's own state (the driver side of MouseDriverCall).
 struct PointerState {
-  bool present;               // a device answered the reset
-  int16_t hideLevel;          // 0: the cursor is drawn; reset sets 1, Hide adds, Show subtracts
-  int16_t hotX, hotY;         // hot spot inside the 16 x 16 cell
-  uint16_t screenMask[16];    // AND mask rows, bit 15 leftmost
-  uint16_t cursorMask[16];    // XOR mask rows, bit 15 leftmost
+  bool present;             // a device answered the reset
+  int16_t hideLevel;        // 0: the cursor is drawn; reset sets 1, Hide adds, Show subtracts
+  int16_t hotX, hotY;       // hot spot inside the 16 x 16 cell
+  uint16_t screenMask[16];  // AND mask rows, bit 15 leftmost
+  uint16_t cursorMask[16];  // XOR mask rows, bit 15 leftmost
 };
 extern PointerState pointer;
 

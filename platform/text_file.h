@@ -7,12 +7,12 @@
 #include <string_view>
 
 struct TextFile {
-  bool open;           // false: every read, write and end test fails with 52
-  bool writing;        // opened for writing or appending
-  int fd;              // the descriptor while open
-  std::string name;    // as given to the open, for failure reports
-  std::string data;    // reading: the whole file, read at the open
-  size_t position;     // reading: the next byte of data
+  bool open;         // false: every read, write and end test fails with 52
+  bool writing;      // opened for writing or appending
+  int fd;            // the descriptor while open
+  std::string name;  // as given to the open, for failure reports
+  std::string data;  // reading: the whole file, read at the open
+  size_t position;   // reading: the next byte of data
 };
 
 // The one input file the program reads through (the main loop closes it every turn) and the
