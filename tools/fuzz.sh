@@ -6,6 +6,7 @@
 #   tools/fuzz.sh [TARGET ...]     targets by corpus name (map_file, scene, ...); default: all
 #   FUZZ_SECONDS   time per target, 30 by default
 #   FUZZ_TIMEOUT   seconds one input may take before it counts as a hang, 10 by default
+#   FUZZ_SEED      libFuzzer's random seed, 1 by default so that runs repeat; 0 picks a new one
 #   FUZZ_PARALLEL  1 (default) runs the targets side by side, 0 one after another
 #   FUZZ_COVERAGE  1 also builds build-fuzz-cov with source-based coverage, runs each target's
 #                  final corpus through it and adds the line coverage of the reader functions
@@ -17,6 +18,7 @@ build="$top/build-fuzz"
 seconds=${FUZZ_SECONDS:-30}
 timeout=${FUZZ_TIMEOUT:-10}
 parallel=${FUZZ_PARALLEL:-1}
+seed=${FUZZ_SEED:-1}
 coverage=${FUZZ_COVERAGE:-0}
 
 "$top/tools/packages.sh" clang cmake make libpng-dev libclang-rt-14-dev >/dev/null
@@ -50,7 +52,7 @@ fuzz_one() {
   rm -f "$artifacts/$name"-*
   local status=0
   (cd "$dir" && TMPDIR="$dir/tmp" "$build/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" \
-    -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 -print_coverage=1 \
+    -seed="$seed" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 -print_coverage=1 \
     -artifact_prefix="$artifacts/$name-" "$dir/corpus" >"$dir/log" 2>&1) || status=$?
   echo "$status" >"$dir/status"
   rm -rf "$dir/tmp"  # a hung target leaves its working folder, with a long ERROR.LOG

@@ -79,7 +79,9 @@ if [ $quick -eq 0 ]; then
     -DKORVANE_WINDOW=OFF -DKORVANE_BENCH=OFF
   stage "tests under the sanitizers" run_ctest "$top/build-asan"
   stage "fuzzing" "$top/tools/fuzz.sh"
-  stage "soak session" python3 "$top/tools/soak.py" --binary "$top/build-asan/korvane-headless"
+  # A fixed seed keeps the run repeatable; tools/soak.py alone picks a new one each time.
+  stage "soak session" python3 "$top/tools/soak.py" --binary "$top/build-asan/korvane-headless" \
+    --seed "${SOAK_SEED:-20261222}"
   stage "real window" "$top/tools/window_test.sh" "$top/build/korvane"
 fi
 
