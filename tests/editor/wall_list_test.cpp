@@ -12,29 +12,12 @@
 #include "platform/display_headless.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 #include "widgets/buttons.h"
 #include "widgets/tool_window.h"
 
 namespace {
-
-struct WallRow {
-  int16_t x1, y1, z1, x2, y2, z2;
-  bool operator==(const WallRow&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const WallRow& w) {
-  return out << "(" << w.x1 << "," << w.y1 << "," << w.z1 << ")-(" << w.x2 << "," << w.y2 << ","
-             << w.z2 << ")";
-}
-
-std::vector<WallRow> ListedWalls() {
-  std::vector<WallRow> rows;
-  for (int i = 1; i < walls.nextWall; ++i) {
-    rows.push_back({walls.x1[i], walls.y1[i], walls.z1[i], walls.x2[i], walls.y2[i], walls.z2[i]});
-  }
-  return rows;
-}
 
 // A grey screen with the pointer shown, no chain open, snapping off; beeps go to a trace.
 class WallListTest : public testing::Test {

@@ -11,14 +11,10 @@
 #include "platform/display_headless.h"
 #include "platform/failures.h"
 #include "platform/text_file.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
-
-void Script(const std::string& text) {
-  std::string error;
-  ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
-}
 
 // A fresh back end, a reset pointer, and a folder of its own with the handler armed.
 class PointerAndSystem : public testing::Test {

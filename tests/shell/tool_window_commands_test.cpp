@@ -13,6 +13,7 @@
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 #include "widgets/buttons.h"
 #include "widgets/text_box_and_list.h"
@@ -20,11 +21,6 @@
 #include "widgets/vector_font.h"
 
 namespace {
-
-void Script(const std::string& text) {
-  std::string error;
-  ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
-}
 
 // The window built at its start place (5, 10) on a grey screen, in a folder of its own, with the
 // icons from the source tree and a font without glyphs.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/map_file.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ class SceneFiles : public ::testing::Test {
   std::filesystem::path previous_, folder_;
 };
 
-struct End {
-  int16_t x, y, z;
-};
+using End = ScenePoint;
 
 void ExpectWall(const Scene& scene, int w, End first, End second) {
   SCOPED_TRACE("wall " + std::to_string(w));
@@ -53,25 +52,6 @@ void ExpectWall(const Scene& scene, int w, End first, End second) {
   EXPECT_EQ(scene.wallX2[w], second.x);
   EXPECT_EQ(scene.wallY2[w], second.y);
   EXPECT_EQ(scene.wallZ2[w], second.z);
-}
-
-// A scene holding the given walls as they stand in the viewer's frame.
-Scene SceneOf(const std::vector<std::pair<End, End>>& walls) {
-  Scene scene{};
-  for (auto* table :
-       {&scene.wallX1, &scene.wallY1, &scene.wallZ1, &scene.wallX2, &scene.wallY2, &scene.wallZ2}) {
-    table->assign(1, 0);
-  }
-  for (const auto& [a, b] : walls) {
-    scene.wallX1.push_back(a.x);
-    scene.wallY1.push_back(a.y);
-    scene.wallZ1.push_back(a.z);
-    scene.wallX2.push_back(b.x);
-    scene.wallY2.push_back(b.y);
-    scene.wallZ2.push_back(b.z);
-  }
-  scene.wallCount = static_cast<int16_t>(walls.size() + 1);
-  return scene;
 }
 
 TEST(SceneTrig, AccumulatedAngleGivesTheDriftedEntries) {

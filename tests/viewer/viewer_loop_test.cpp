@@ -14,32 +14,18 @@
 
 #include "platform/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "support/fixtures.h"
 #include "viewer/scene.h"
 #include "widgets/tool_window.h"
 
 namespace {
 
-struct Point {
-  int16_t x, y, z;
-};
+using Point = ScenePoint;
 
 // A prepared scene of walls given in the viewer's frame.
-Scene SceneOf(const std::vector<std::pair<Point, Point>>& walls) {
-  Scene scene{};
+Scene PreparedScene(const std::vector<std::pair<Point, Point>>& walls) {
+  Scene scene = SceneOf(walls);
   BuildTrigTables(scene.cosTable, scene.sinTable);
-  for (auto* table :
-       {&scene.wallX1, &scene.wallY1, &scene.wallZ1, &scene.wallX2, &scene.wallY2, &scene.wallZ2}) {
-    table->assign(1, 0);
-  }
-  for (const auto& [a, b] : walls) {
-    scene.wallX1.push_back(a.x);
-    scene.wallY1.push_back(a.y);
-    scene.wallZ1.push_back(a.z);
-    scene.wallX2.push_back(b.x);
-    scene.wallY2.push_back(b.y);
-    scene.wallZ2.push_back(b.z);
-  }
-  scene.wallCount = static_cast<int16_t>(walls.size() + 1);
   BuildVertices(scene);
   return scene;
 }
@@ -52,7 +38,7 @@ ViewerState StartState() {
 
 // Projects one point with the state's angles; returns (screenX, screenY).
 std::pair<int16_t, int16_t> Project(const ViewerState& state, Point p) {
-  Scene scene = SceneOf({{p, p}});
+  Scene scene = PreparedScene({{p, p}});
   scene.screenY[0] = 7;
   ProjectVertex(scene, state, 0, scene.cosTable[state.spinAngle], scene.sinTable[state.spinAngle],
                 scene.cosTable[state.turnAngle], scene.sinTable[state.turnAngle]);
@@ -113,7 +99,7 @@ TEST(ViewerLoopMotion, StepAlongTheRotatedAxis) {
                         {5, 45, 45, 2, 3, 2},
                         {-5, 30, 0, -4, -2, 0},  // shifts would give (-5, -3, 0)
                         {5, 90, 90, 0, 5, 0}};
-  Scene scene = SceneOf({{{0, 0, 0}, {0, 0, 0}}});
+  Scene scene = PreparedScene({{{0, 0, 0}, {0, 0, 0}}});
   for (const Case& c : cases) {
     ViewerState state = StartState();
     state.speed = c.speed;
@@ -129,7 +115,7 @@ TEST(ViewerLoopMotion, StepAlongTheRotatedAxis) {
 TEST(ViewerLoopMotion, AnglesWrapIntoTheCircle) {
   const int16_t cases[][3] = {{0, -1, 359},  {0, 725, 5},   {359, 1, 0},     {0, -725, 355},
                               {10, -370, 0}, {0, 32767, 7}, {0, -32768, 352}};
-  Scene scene = SceneOf({{{0, 0, 0}, {0, 0, 0}}});
+  Scene scene = PreparedScene({{{0, 0, 0}, {0, 0, 0}}});
   for (const auto& c : cases) {
     ViewerState state = StartState();
     state.spinAngle = state.turnAngle = c[0];
@@ -141,7 +127,7 @@ TEST(ViewerLoopMotion, AnglesWrapIntoTheCircle) {
 }
 
 TEST(ViewerLoopMotion, ModelAndDirectEyeAreClampedChaseEyeIsNot) {
-  Scene scene = SceneOf({{{0, 0, 0}, {0, 0, 0}}});
+  Scene scene = PreparedScene({{{0, 0, 0}, {0, 0, 0}}});
   ViewerState state = StartState();
   state.modelX = 31998;
   state.speed = 5;
@@ -175,7 +161,7 @@ TEST(ViewerLoopMotion, ModelAndDirectEyeAreClampedChaseEyeIsNot) {
 }
 
 TEST(ViewerLoopMotion, ChaseComesToRestUpToThreeShort) {
-  Scene scene = SceneOf({{{0, 0, 0}, {0, 0, 0}}});
+  Scene scene = PreparedScene({{{0, 0, 0}, {0, 0, 0}}});
   ViewerState state = StartState();
   state.chaseMode = true;
   state.modelX = 100;
@@ -293,9 +279,9 @@ class ViewerLoopFrames : public ::testing::Test {
 };
 
 TEST_F(ViewerLoopFrames, FirstFrameDrawsOnPageZeroFromTheSecondEnd) {
-  Scene scene = SceneOf({{{0, 50, -60}, {100, 50, -60}},
-                         {{0, 50, -60}, {0, 0, 346}},        // far end at D = 14
-                         {{-539, 50, -60}, {0, 50, -60}}});  // near end projects to x = -1
+  Scene scene = PreparedScene({{{0, 50, -60}, {100, 50, -60}},
+                               {{0, 50, -60}, {0, 0, 346}},        // far end at D = 14
+                               {{-539, 50, -60}, {0, 50, -60}}});  // near end projects to x = -1
   ViewerState state = StartState();
   EXPECT_TRUE(RunFrame(scene, state));
   EXPECT_EQ(state.drawPage, 0);
@@ -317,7 +303,7 @@ TEST_F(ViewerLoopFrames, EachPageCarriesOnlyItsLastFramesLines) {
   // A spinning, moving square and a drifting eye; every page must hold exactly the lines
   // recorded for it, so the erase removed all of that page's previous frame.
   const Point a{-100, -50, -60}, b{100, -50, -60}, c{100, 150, -60}, d{-100, 150, -60};
-  Scene scene = SceneOf({{a, b}, {b, c}, {c, d}, {d, a}, {a, c}});
+  Scene scene = PreparedScene({{a, b}, {b, c}, {c, d}, {d, a}, {a, c}});
   ViewerState state = StartState();
   state.spinRate = 7;
   state.turnRate = 3;
@@ -342,7 +328,7 @@ TEST_F(ViewerLoopFrames, WildKeysNeverDrawOffTheSurfaceOrTrap) {
     const int16_t v = static_cast<int16_t>(i * 131 - 32000);
     walls.push_back({{v, static_cast<int16_t>(-v), 0}, {static_cast<int16_t>(v / 3), 40, v}});
   }
-  Scene scene = SceneOf(walls);
+  Scene scene = PreparedScene(walls);
   ViewerState state = StartState();
   const char* keys[] = {"F", "F", "F", "6", "-", "A", "8", "B", "B", "B", "B", "A", "+", "4"};
   for (int frame = 0; frame < 300; ++frame) {

@@ -13,6 +13,7 @@
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
 #include "platform/text_file.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 #include "widgets/tool_window.h"
 #include "widgets/vector_font.h"
@@ -29,11 +30,6 @@ void ExpectPixels(const std::vector<Pixel>& pixels) {
   for (const Pixel& p : pixels) {
     EXPECT_EQ(GetPixel(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
   }
-}
-
-void Script(const std::string& text) {
-  std::string error;
-  ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
 }
 
 // A clean screen and empty tables, the font without glyphs (so captions draw nothing), and a

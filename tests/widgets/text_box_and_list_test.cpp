@@ -14,6 +14,7 @@
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 #include "widgets/tool_window.h"
 #include "widgets/vector_font.h"
@@ -21,11 +22,6 @@
 namespace {
 
 constexpr int16_t kBackdrop = 3;
-
-void Script(const std::string& text) {
-  std::string error;
-  ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
-}
 
 // The window at (5, 10) with box 1 at (10, 40) 89 x 20 and box 2 at (10, 125) 89 x 58, on a
 // backdrop colour the boxes never draw; a font without glyphs in which letters and digits are

@@ -12,17 +12,13 @@
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/tool_window_commands.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 #include "widgets/buttons.h"
 #include "widgets/text_box_and_list.h"
 #include "widgets/vector_font.h"
 
 namespace {
-
-void Script(const std::string& text) {
-  std::string error;
-  ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
-}
 
 // A patterned screen (so that a restore a pixel off shows), the window built at its start place
 // with the program's widgets, the font without glyphs, the icons from the source tree.
