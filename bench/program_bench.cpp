@@ -20,7 +20,7 @@
 #include "bench/side_by_side.h"
 #include "editor/map_file.h"
 #include "editor/wall_list.h"
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"

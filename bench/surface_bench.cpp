@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/side_by_side.h"
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
 
 #ifdef KORVANE_BENCH_SDL

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
 #include "viewer/scene.h"
 #include "viewer/viewer_loop.h"

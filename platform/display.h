@@ -1,20 +1,18 @@
-// The seam between the program and the machine: one implementation per target, chosen at link time
-// (display_sdl.cpp for the window, display_headless.cpp for scripted runs and tests).
+// The seam between the program and the machine: one implementation per back end, each in its
+// own folder (platform/sdl/ for the window, platform/headless/ for scripted runs and tests),
+// chosen at link time.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/clock.h"
 
 // What the pointer device reports at one poll.
 struct RawPointer {
   int16_t x;         // pixel column in the current screen mode, clamped to the screen
   int16_t y;         // pixel row in the current screen mode, clamped to the screen
   uint16_t buttons;  // bit 0 left, bit 1 right
-};
-
-// The clock as the back end reads it (local time).
-struct ClockReading {
-  int16_t year, month, day;                  // 4-digit year, 1..12, 1..31
-  int16_t hour, minute, second, hundredths;  // 0..23, 0..59, 0..59, 0..99
 };
 
 // Whether a pointer device is there at all (MouseReset's answer).
@@ -33,18 +31,16 @@ std::string DisplayPollKey();
 void DisplayModeChanged();
 void DisplayPageShown();
 
-// Keeps the window answering its window manager while the program waits (for an external
-// program); input that arrives meanwhile is dropped.
-void DisplayIdle();
-
 // A tone, never blocking.
 void DisplayBeep(float frequency, float ticks);
 
 // Today's date and the time of day.
 ClockReading DisplayClock();
 
-// An external program is about to run (the headless layer traces it).
-void DisplayProgramRun(const std::string& program, const std::string& argument);
+// Runs the program (its words split at blanks, never through a shell) with argument as one more
+// word when it is not empty, and waits for it; the window keeps answering meanwhile and input
+// that arrives is dropped. False when it could not be started at all.
+bool DisplayRunProgram(std::string_view program, std::string_view argument);
 
 // Ends the program with the exit status (0 ordinary end, 1 failure).
 [[noreturn]] void DisplayEndProgram(int status);

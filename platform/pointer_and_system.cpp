@@ -2,20 +2,12 @@
 // line, the clock texts and the text screen, all over the display back end.
 #include "platform/pointer_and_system.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/display.h"
 #include "platform/failures.h"
 #include "platform/text_file.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,19 +45,6 @@ int16_t CallDriver(int16_t function, int16_t bx = 0, int16_t cx = 0, int16_t dx 
   MouseRegisters registers{function, bx, cx, dx};
   MouseDriverCall(registers, masks);
   return registers.ax;
-}
-
-// The program's words: split at blanks, no quoting (there is no shell in between).
-std::vector<std::string> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
-  }
-  return words;
 }
 
 std::string TwoDigits(int value) {
@@ -178,31 +157,9 @@ std::string ReadKey() { return DisplayPollKey(); }
 void Beep(float frequency, float ticks) { DisplayBeep(frequency, ticks); }
 
 bool RunProgram(std::string_view program, std::string_view argument) {
-  std::vector<std::string> words = SplitWords(program);
-  if (!argument.empty()) words.emplace_back(argument);
-  DisplayProgramRun(std::string(program), std::string(argument));
-  if (words.empty()) {
+  if (!DisplayRunProgram(program, argument)) {
     RaiseFailure(kFileNotFound, program);
     return false;
-  }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    RaiseFailure(kFileNotFound, program);
-    return false;
-  }
-  for (;;) {
-    int status = 0;
-    pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (done < 0 && errno != EINTR) break;  // no such child any more
-    DisplayIdle();
-    timespec pause{0, 10 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
   }
   return true;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "editor/wall_list.h"
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
 #include "support/fixtures.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "editor/map_file.h"
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"

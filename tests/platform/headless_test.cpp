@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
 #include "support/session.h"
 
@@ -217,8 +217,8 @@ TEST(HeadlessDeathTest, TraceIsKeptWhenTheProgramEnds) {
     headless.tracePath = trace;
     DisplayBeep(300, 0.1f);
     DisplayBeep(37, 1);
-    DisplayProgramRun("EDIT", "HOUSE.M3D");
-    DisplayProgramRun("EDIT", "");
+    DisplayRunProgram("EDIT", "HOUSE.M3D");
+    DisplayRunProgram("EDIT", "");
     DisplayEndProgram(1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editor/map_file.h"
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/failures.h"
 #include "platform/text_file.h"
 #include "support/fixtures.h"

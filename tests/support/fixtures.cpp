@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/wall_list.h"
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 
 void Script(const std::string& text) {
   std::string error;

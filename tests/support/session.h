@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/headless/png_file.h"
 
 struct SessionResult {
   int status;  // the exit status; 128 + signal when killed; -1 when it could not run or timed out

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
 #include "support/fixtures.h"
 #include "viewer/scene.h"

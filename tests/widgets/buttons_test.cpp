@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/map_file.h"
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
 #include "platform/text_file.h"

@@ -14,7 +14,7 @@
 #include "editor/map_file.h"
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
-#include "platform/png_file.h"
+#include "platform/headless/png_file.h"
 #include "platform/text_file.h"
 #include "support/session.h"
 

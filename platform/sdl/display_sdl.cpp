@@ -6,25 +6,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
+#include "platform/palette.h"
 #include "platform/pointer_and_system.h"
+#include "platform/programs.h"
 
 namespace {
 
-constexpr uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 constexpr int64_t kFrameNanos = 1000000000 / 60;
 constexpr size_t kKeyQueueLimit = 16;  // a PC keyboard buffer holds 15; more only adds lag
-constexpr long kIdleYieldNanos = 500000;
+constexpr int64_t kIdleYieldNanos = 500000;
 constexpr int64_t kShortestClickNanos = 50000000;
+constexpr int64_t kProgramPollNanos = 10 * 1000 * 1000;
 
 // What was last presented, so that a poll presents only when something differs.
 struct ShownPicture {
@@ -63,22 +63,7 @@ struct WindowState {
 WindowState win{};
 ShownPicture shown{};
 
-int64_t NowNanos() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-void SleepUntil(int64_t target) {
-  timespec t{time_t(target / 1000000000), long(target % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
-  }
-}
-
-void YieldBriefly() {
-  timespec t{0, kIdleYieldNanos};
-  nanosleep(&t, nullptr);
-}
+void YieldBriefly() { SleepUntilNanos(MonotonicNanos() + kIdleYieldNanos); }
 
 int16_t ShownHeight() { return surface.height > 0 ? surface.height : kMode12Height; }
 
@@ -302,7 +287,7 @@ bool PumpEvents(bool keepInput) {
           win.buttonsDown |= bit;
           if (keepInput && bit) {
             win.buttonsLatch |= bit;
-            win.pressedAt[bit - 1] = NowNanos();
+            win.pressedAt[bit - 1] = MonotonicNanos();
           }
         } else {
           win.buttonsDown &= ~bit;
@@ -350,7 +335,7 @@ bool PumpEvents(bool keepInput) {
 
 void ComposeFrame(const uint8_t* src, int16_t height, bool cursor, int16_t cx, int16_t cy) {
   for (int i = 0; i < kScreenWidth * height; ++i)
-    win.frame[i] = 0xFF000000u | kPalette[src[i] & 15];
+    win.frame[i] = 0xFF000000u | kPaletteRgb[src[i] & 15];
   if (!cursor) return;
   for (int r = 0; r < 16; ++r) {
     int y = cy - pointer.hotY + r;
@@ -361,7 +346,7 @@ void ComposeFrame(const uint8_t* src, int16_t height, bool cursor, int16_t cx, i
       int screenBit = (pointer.screenMask[r] >> (15 - c)) & 1;
       int cursorBit = (pointer.cursorMask[r] >> (15 - c)) & 1;
       int colour = ((screenBit ? src[y * kScreenWidth + x] : 0) ^ (cursorBit ? 15 : 0)) & 15;
-      win.frame[y * kScreenWidth + x] = 0xFF000000u | kPalette[colour];
+      win.frame[y * kScreenWidth + x] = 0xFF000000u | kPaletteRgb[colour];
     }
   }
 }
@@ -394,7 +379,7 @@ void Present() {
   win.seenChange = surface.changeCount;
   win.seenPage = surface.visiblePage;
   win.windowDirty = false;
-  win.lastPresent = NowNanos();
+  win.lastPresent = MonotonicNanos();
 }
 
 // Whether the window would show anything other than what it shows now.
@@ -434,8 +419,20 @@ void Poll() {
   if (!win.open) return;
   bool input = PumpEvents(true);
   EndIfClosed();
-  if (NowNanos() - win.lastPresent >= kFrameNanos && PictureDiffers()) Present();
+  if (MonotonicNanos() - win.lastPresent >= kFrameNanos && PictureDiffers()) Present();
   if (!input) YieldBriefly();
+}
+
+// Keeps the window answering its window manager while an external program runs; input that
+// arrives meanwhile is dropped.
+void KeepAnswering() {
+  OpenWindow();
+  if (!win.open) return;
+  // A close while an external program runs ends the program at its next poll, after the wait.
+  PumpEvents(false);
+  win.keys.clear();
+  ForgetPresses();
+  if (MonotonicNanos() - win.lastPresent >= kFrameNanos && PictureDiffers()) Present();
 }
 
 bool OpenAudio() {
@@ -466,7 +463,7 @@ RawPointer DisplayPollPointer() {
   // poll and for as long as a short click lasts, since a poll that only wants the position may
   // come first.
   uint32_t held = 0;
-  int64_t now = NowNanos();
+  int64_t now = MonotonicNanos();
   for (uint32_t b = 0; b < 2; ++b) {
     if ((win.buttonsLatch >> b & 1u) || now - win.pressedAt[b] < kShortestClickNanos) {
       held |= 1u << b;
@@ -494,9 +491,9 @@ void DisplayPageShown() {
   OpenWindow();
   if (!win.open) return;
   int64_t target = win.lastPage + kFrameNanos;
-  int64_t now = NowNanos();
+  int64_t now = MonotonicNanos();
   if (now < target) {
-    SleepUntil(target);
+    SleepUntilNanos(target);
   } else {
     target = now;  // late (or the first page): no catching up
   }
@@ -504,16 +501,6 @@ void DisplayPageShown() {
   PumpEvents(true);
   EndIfClosed();
   if (PictureDiffers()) Present();  // a still view costs nothing
-}
-
-void DisplayIdle() {
-  OpenWindow();
-  if (!win.open) return;
-  // A close while an external program runs ends the program at its next poll, after the wait.
-  PumpEvents(false);
-  win.keys.clear();
-  ForgetPresses();
-  if (NowNanos() - win.lastPresent >= kFrameNanos && PictureDiffers()) Present();
 }
 
 void DisplayBeep(float frequency, float ticks) {
@@ -540,17 +527,17 @@ void DisplayBeep(float frequency, float ticks) {
   SDL_QueueAudio(win.audio, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
 }
 
-ClockReading DisplayClock() {
-  timespec t;
-  clock_gettime(CLOCK_REALTIME, &t);
-  tm local{};
-  localtime_r(&t.tv_sec, &local);
-  return {int16_t(local.tm_year + 1900), int16_t(local.tm_mon + 1), int16_t(local.tm_mday),
-          int16_t(local.tm_hour),        int16_t(local.tm_min),     int16_t(local.tm_sec),
-          int16_t(t.tv_nsec / 10000000)};
-}
+ClockReading DisplayClock() { return LocalClock(); }
 
-void DisplayProgramRun(const std::string&, const std::string&) {}
+bool DisplayRunProgram(std::string_view program, std::string_view argument) {
+  RunningProgram running;
+  if (!StartProgram(ProgramWords(program, argument), running)) return false;
+  while (!ProgramFinished(running)) {
+    KeepAnswering();
+    SleepUntilNanos(MonotonicNanos() + kProgramPollNanos);
+  }
+  return true;
+}
 
 void DisplayEndProgram(int status) {
   if (win.audio) SDL_CloseAudioDevice(win.audio);

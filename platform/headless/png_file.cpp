@@ -1,22 +1,19 @@
 // PNG writing and reading through libpng's simplified interface.
-#include "platform/png_file.h"
+#include "platform/headless/png_file.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
 
-const uint32_t kStandardPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+#include "platform/palette.h"
 
 bool WritePalettePng(const std::string& path, const uint8_t* indices, int width, int height) {
   uint8_t colourMap[16 * 3];
   for (int i = 0; i < 16; ++i) {
-    colourMap[i * 3 + 0] = uint8_t(kStandardPalette[i] >> 16);
-    colourMap[i * 3 + 1] = uint8_t(kStandardPalette[i] >> 8);
-    colourMap[i * 3 + 2] = uint8_t(kStandardPalette[i]);
+    colourMap[i * 3 + 0] = uint8_t(kPaletteRgb[i] >> 16);
+    colourMap[i * 3 + 1] = uint8_t(kPaletteRgb[i] >> 8);
+    colourMap[i * 3 + 2] = uint8_t(kPaletteRgb[i]);
   }
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -55,7 +52,7 @@ bool ReadPngIndices(const std::string& path, PngIndices& picture, std::string& e
     uint32_t colour = uint32_t(rgb[p * 3]) << 16 | uint32_t(rgb[p * 3 + 1]) << 8 | rgb[p * 3 + 2];
     int found = -1;
     for (int i = 0; i < 16 && found < 0; ++i) {
-      if (kStandardPalette[i] == colour) found = i;
+      if (kPaletteRgb[i] == colour) found = i;
     }
     if (found < 0) {
       char text[96];

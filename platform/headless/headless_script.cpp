@@ -1,5 +1,5 @@
 // The headless harness's input script: line parsing and poll-by-poll execution.
-#include "platform/headless_script.h"
+#include "platform/headless/headless_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 
 ScriptState script;
 

@@ -1,6 +1,5 @@
 // korvane-headless: runs the program with input from a script, for tests and screenshots.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -9,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display_headless.h"
+#include "platform/files.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
@@ -62,15 +62,6 @@ bool ParseClock(std::string_view text, ClockReading& clock) {
   if (!fields) return false;
   if (text.size() == 19) return true;
   return text.size() == 22 && text[19] == '.' && ClockField(text, 20, 2, 0, 99, clock.hundredths);
-}
-
-std::string ExecutableFolder() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  std::string exe(path, size_t(length));
-  size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : exe.substr(0, slash));
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-// The standard 16-colour palette as 0xRRGGBB, indexed by colour number.
-extern const uint32_t kStandardPalette[16];
-
 // A picture as one palette index (0..15) per pixel, row-major.
 struct PngIndices {
   int width = 0;
@@ -14,9 +11,9 @@ struct PngIndices {
   std::vector<uint8_t> indices;
 };
 
-// Writes width x height indices (each 0..15) as an 8-bit palette PNG with the standard palette.
+// Writes width x height indices (each 0..15) as an 8-bit palette PNG of the 16 colours.
 bool WritePalettePng(const std::string& path, const uint8_t* indices, int width, int height);
 
-// Reads any PNG (palette or true colour) and maps every pixel to its standard palette number.
+// Reads any PNG (palette or true colour) and maps every pixel to its colour number.
 // False with a reason in error when the file cannot be read or a pixel is not a palette colour.
 bool ReadPngIndices(const std::string& path, PngIndices& picture, std::string& error);

@@ -1,19 +1,22 @@
 // The headless back end: input from a script, screenshots as PNG files, a trace of beeps and
 // external programs; no window and no sound.
-#include "platform/display_headless.h"
+#include "platform/headless/display_headless.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 
+#include "platform/clock.h"
 #include "platform/graphics_surface.h"
-#include "platform/headless_script.h"
-#include "platform/png_file.h"
+#include "platform/headless/headless_script.h"
+#include "platform/headless/png_file.h"
+#include "platform/programs.h"
 
 HeadlessConfig headless;
 
 namespace {
+
+constexpr int64_t kProgramPollNanos = 10 * 1000 * 1000;
 
 int64_t pollCount = 0;
 int64_t pollsAfterScript = 0;  // polls that found the script already finished
@@ -113,7 +116,6 @@ std::string DisplayPollKey() {
 
 void DisplayModeChanged() {}
 void DisplayPageShown() {}
-void DisplayIdle() {}
 
 void DisplayBeep(float frequency, float ticks) {
   char line[64];
@@ -121,20 +123,16 @@ void DisplayBeep(float frequency, float ticks) {
   TraceLine(line);
 }
 
-ClockReading DisplayClock() {
-  if (headless.clockFixed) return headless.fixedClock;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return ClockReading{int16_t(local.tm_year + 1900),  int16_t(local.tm_mon + 1),
-                      int16_t(local.tm_mday),         int16_t(local.tm_hour),
-                      int16_t(local.tm_min),          int16_t(local.tm_sec),
-                      int16_t(now.tv_nsec / 10000000)};
-}
+ClockReading DisplayClock() { return headless.clockFixed ? headless.fixedClock : LocalClock(); }
 
-void DisplayProgramRun(const std::string& program, const std::string& argument) {
-  TraceLine(argument.empty() ? "run " + program : "run " + program + " " + argument);
+bool DisplayRunProgram(std::string_view program, std::string_view argument) {
+  std::string line = "run " + std::string(program);
+  if (!argument.empty()) line.append(" ").append(argument);
+  TraceLine(line);
+  RunningProgram running;
+  if (!StartProgram(ProgramWords(program, argument), running)) return false;
+  while (!ProgramFinished(running)) SleepUntilNanos(MonotonicNanos() + kProgramPollNanos);
+  return true;
 }
 
 void DisplayEndProgram(int status) { HeadlessExit(status); }
