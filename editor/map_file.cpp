@@ -1,18 +1,12 @@
 // The .M3D map file, its writer and reader, and the error handler with its log ERROR.LOG.
 #include "editor/map_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 #include "editor/wall_list.h"
 #include "platform/failures.h"
+#include "platform/files.h"
+#include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "platform/number_text.h"
 #include "platform/pointer_and_system.h"
@@ -28,17 +22,6 @@ constexpr std::string_view kMapHeader = "3D Map File v1.2";
 // Map coordinates are canvas coordinates less (320, 240), formed in 16 bits with wrap.
 int16_t Offset16(int16_t value, int delta) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(value) + delta));
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char ca = a[i], cb = b[i];
-    if (ca >= 'a' && ca <= 'z') ca -= 32;
-    if (cb >= 'a' && cb <= 'z') cb -= 32;
-    if (ca != cb) return false;
-  }
-  return true;
 }
 
 std::string WallLine(int i) {
@@ -70,70 +53,10 @@ void StoreField(int16_t slot, int k, int16_t v) {
   }
 }
 
-// Where the save goes and what it must keep: a link is followed, so the file it names is the
-// one replaced; an existing file's permission bits carry over to the new one.
-struct SaveTarget {
-  std::string path;      // the file to replace (or create)
-  std::string tempPath;  // written first, in the same folder, then renamed over path
-  bool exists;
-  mode_t mode;
-};
-
-SaveTarget PlanSave(const std::string& resolved) {
-  SaveTarget target{resolved, "", false, 0};
-  struct stat st;
-  if (lstat(resolved.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(resolved.c_str(), nullptr)) {
-      target.path = real;
-      std::free(real);
-    }
-  }
-  if (stat(target.path.c_str(), &st) == 0) {
-    target.exists = true;
-    target.mode = st.st_mode;
-  }
-  const size_t slash = target.path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-  target.tempPath = folder + "." + base + ".tmp-" + std::to_string(getpid());
-  return target;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string MapFileName(std::string_view name) {
   return std::string(name.substr(0, name.find('.'))) + ".M3D";
-}
-
-std::string ResolveMapPath(std::string_view fileName) {
-  const std::string wanted(fileName);
-  struct stat st;
-  // Only plain names are matched in the current folder; a path is used as it stands.
-  if (wanted.empty() || wanted.find('/') != std::string::npos || lstat(wanted.c_str(), &st) == 0) {
-    return wanted;
-  }
-  std::string best;
-  if (DIR* dir = opendir(".")) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string candidate = entry->d_name;
-      if (!EqualIgnoringCase(candidate, wanted)) continue;
-      if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      // Several spellings may exist; the smallest in byte order is taken so the pick is stable.
-      if (best.empty() || candidate < best) best = candidate;
-    }
-    closedir(dir);
-  }
-  return best.empty() ? wanted : best;
 }
 
 void LoadMap(std::string& name) {
@@ -142,7 +65,7 @@ void LoadMap(std::string& name) {
   DrawGrid(10, 10);
   name = MapFileName(name);
   errorHandlerArmed = true;
-  OpenForReading(inputFile, ResolveMapPath(name));
+  OpenForReading(inputFile, LookUpIgnoringCase(name));
   std::string header;
   ReadLine(inputFile, header);
 
@@ -184,29 +107,14 @@ void LoadMap(std::string& name) {
 
 bool SaveMap(std::string& name) {
   name = MapFileName(name);
-  const SaveTarget target = PlanSave(ResolveMapPath(name));
+  const FileReplacement target = PlanReplacement(LookUpIgnoringCase(name));
   bool ok = true;
   TextFile saveFile{};
-  struct stat st;
-  // Refused as a plain open for writing would refuse it, before anything is created.
-  if (target.exists && stat(target.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    RaiseFailure(FailureForErrno(EISDIR, true), name);
+  if (const int16_t refusal = ReplacementRefusal(target)) {
+    RaiseFailure(refusal, name);
     ok = false;
-  } else if (target.exists && access(target.path.c_str(), W_OK) != 0) {
-    RaiseFailure(FailureForErrno(errno, true), name);
+  } else if (!OpenReplacement(target, saveFile, name)) {
     ok = false;
-  } else if (target.exists && (target.mode & 0222) == 0) {
-    // Marked read-only: kept even for a user whom the system would let write it.
-    RaiseFailure(kPermissionDenied, name);
-    ok = false;
-  } else if (!OpenForWriting(saveFile, target.tempPath)) {
-    ok = false;
-  } else {
-    saveFile.name = name;
-    if (target.exists && fchmod(saveFile.fd, target.mode & 07777) != 0) {
-      RaiseFailure(FailureForErrno(errno, true), name);
-      ok = false;
-    }
   }
   // After a failed open these writes fail one by one (52), each with its own record.
   if (!WriteLine(saveFile, kMapHeader)) ok = false;
@@ -215,16 +123,16 @@ bool SaveMap(std::string& name) {
     if (!WriteLine(saveFile, WallLine(i))) ok = false;
   }
   if (!saveFile.open) return false;
-  if (ok && fsync(saveFile.fd) != 0) {
-    RaiseFailure(FailureForErrno(errno, true), name);
+  if (const int16_t code = ok ? SyncToDisk(saveFile) : 0) {
+    RaiseFailure(code, name);
     ok = false;
   }
   if (!CloseFile(saveFile)) ok = false;
-  if (ok && rename(target.tempPath.c_str(), target.path.c_str()) != 0) {
-    RaiseFailure(FailureForErrno(errno, true), name);
+  if (const int16_t code = ok ? CommitReplacement(target) : 0) {
+    RaiseFailure(code, name);
     ok = false;
   }
-  if (!ok) unlink(target.tempPath.c_str());
+  if (!ok) DiscardReplacement(target);
   return ok;
 }
 
@@ -235,17 +143,5 @@ void LogError(int16_t code) {
                              "\r\nTime Was : " + TimeText() + "\r\n-=-=-=-=-=-=-=-=-=-=-\r\n";
   // Written with plain calls so that a failure here never raises another failure; a log that
   // cannot be written sends its record to standard error instead.
-  const int fd = ::open("ERROR.LOG", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  bool written = false;
-  if (fd >= 0) {
-    logFile.open = true;
-    logFile.writing = true;
-    logFile.fd = fd;
-    logFile.name = "ERROR.LOG";
-    written = WriteAll(fd, record);
-    written = (::close(fd) == 0) && written;
-    logFile.open = false;
-    logFile.fd = -1;
-  }
-  if (!written) WriteAll(STDERR_FILENO, record);
+  if (!AppendRecord(kErrorLogFile, record)) WriteToStandardError(record);
 }

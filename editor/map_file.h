@@ -10,9 +10,6 @@ extern bool errorHandlerArmed;
 
 // The text before the first "." (all of it when there is none) followed by ".M3D".
 std::string MapFileName(std::string_view name);
-// The file to open for that name: an existing file of the current directory whose name equals
-// it ignoring letter case (the exact name first), else the name itself.
-std::string ResolveMapPath(std::string_view fileName);
 
 // Replaces the wall list with the file's walls and redraws the canvas; name is rewritten to the
 // file name opened.

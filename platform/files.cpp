@@ -1,7 +1,108 @@
-// The file system over POSIX calls.
+// The file system over POSIX calls: lookups, safe replacement, the map-file listing and the
+// error log's appends.
 #include "platform/files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/failures.h"
+#include "platform/fixed_names.h"
+
+namespace {
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerLetter(c);
+  return out;
+}
+
+// A field of width columns, the text left-aligned and cut to fit.
+std::string LeftColumn(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string RightColumn(std::string_view text, size_t width) {
+  return text.size() >= width ? std::string(text)
+                              : std::string(width - text.size(), ' ') + std::string(text);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+struct ListedFile {
+  std::string base, extension, sortKey;
+  uintmax_t size;
+};
+
+// The regular files of the current folder whose extension is M3D in any case, in the listing's
+// order. A folder that cannot be read lists no files, as the listing command would.
+std::vector<ListedFile> ListedMapFiles() {
+  std::vector<ListedFile> files;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return files;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) continue;  // no base name to list
+    if (Lowered(name.substr(dot + 1)) != "m3d") continue;
+    // A name with a line break or other control character would break the line structure.
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+      continue;
+    }
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    files.push_back({name.substr(0, dot), name.substr(dot + 1), Lowered(name),
+                     static_cast<uintmax_t>(info.st_size)});
+  }
+  closedir(dir);
+  std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+    if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+    return a.base + "." + a.extension < b.base + "." + b.extension;
+  });
+  return files;
+}
+
+std::string CurrentFolderText() {
+  std::string folder;
+  if (char* cwd = getcwd(nullptr, 0)) {
+    folder = cwd;
+    std::free(cwd);
+  }
+  for (char& c : folder) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  return folder;
+}
+
+}  // namespace
 
 std::string ExecutableFolder() {
   char path[4096];
@@ -11,3 +112,127 @@ std::string ExecutableFolder() {
   size_t slash = exe.rfind('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : exe.substr(0, slash));
 }
+
+std::string LookUpIgnoringCase(std::string_view name) {
+  const std::string wanted(name);
+  struct stat st;
+  // Only plain names are matched in the current folder; a path is used as it stands.
+  if (wanted.empty() || wanted.find('/') != std::string::npos || lstat(wanted.c_str(), &st) == 0) {
+    return wanted;
+  }
+  std::string best;
+  if (DIR* dir = opendir(".")) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string candidate = entry->d_name;
+      if (!EqualIgnoringCase(candidate, wanted)) continue;
+      if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      // Several spellings may exist; the smallest in byte order is taken so the pick is stable.
+      if (best.empty() || candidate < best) best = candidate;
+    }
+    closedir(dir);
+  }
+  return best.empty() ? wanted : best;
+}
+
+FileReplacement PlanReplacement(const std::string& path) {
+  FileReplacement target{path, "", false, 0};
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      target.path = real;
+      std::free(real);
+    }
+  }
+  if (stat(target.path.c_str(), &st) == 0) {
+    target.exists = true;
+    target.mode = st.st_mode;
+  }
+  const size_t slash = target.path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+  target.tempPath = folder + "." + base + ".tmp-" + std::to_string(getpid());
+  return target;
+}
+
+int16_t ReplacementRefusal(const FileReplacement& replacement) {
+  if (!replacement.exists) return 0;
+  struct stat st;
+  // Refused as a plain open for writing would refuse it, before anything is created.
+  if (stat(replacement.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return FailureForErrno(EISDIR, true);
+  }
+  if (access(replacement.path.c_str(), W_OK) != 0) return FailureForErrno(errno, true);
+  // Marked read-only: kept even for a user whom the system would let write it.
+  if ((replacement.mode & 0222) == 0) return kPermissionDenied;
+  return 0;
+}
+
+bool OpenReplacement(const FileReplacement& replacement, TextFile& file, std::string_view name) {
+  if (!OpenForWriting(file, replacement.tempPath)) return false;
+  file.name = std::string(name);
+  if (replacement.exists && fchmod(file.fd, replacement.mode & 07777) != 0) {
+    RaiseFailure(FailureForErrno(errno, true), name);
+    return false;
+  }
+  return true;
+}
+
+int16_t SyncToDisk(const TextFile& file) {
+  return fsync(file.fd) == 0 ? 0 : FailureForErrno(errno, true);
+}
+
+int16_t CommitReplacement(const FileReplacement& replacement) {
+  return rename(replacement.tempPath.c_str(), replacement.path.c_str()) == 0
+             ? 0
+             : FailureForErrno(errno, true);
+}
+
+void DiscardReplacement(const FileReplacement& replacement) {
+  unlink(replacement.tempPath.c_str());
+}
+
+std::vector<std::string> DirectoryListing() {
+  const std::vector<ListedFile> files = ListedMapFiles();
+  // Five header lines, one line per file with the base name in its first 8 columns, then two
+  // summary lines that begin with eight blanks.
+  std::vector<std::string> lines;
+  lines.push_back("");
+  lines.push_back(" Volume in drive has no label");
+  lines.push_back(" Volume Serial Number is 0000-0000");
+  lines.push_back(" Directory of " + CurrentFolderText());
+  lines.push_back("");
+  uintmax_t total = 0;
+  for (const ListedFile& file : files) {
+    total += file.size;
+    lines.push_back(LeftColumn(file.base, 8) + " " + LeftColumn(file.extension, 3) +
+                    RightColumn(std::to_string(file.size), 10));
+  }
+  lines.push_back(RightColumn(std::to_string(files.size()), 9) + " file(s)" +
+                  RightColumn(std::to_string(total), 15) + " bytes");
+  lines.push_back("        0 dir(s)");
+  return lines;
+}
+
+bool WriteDirectoryListing(const std::vector<std::string>& lines) {
+  // A folder where the listing file cannot be created (read-only) is not the program's failure:
+  // the caller then takes the entries from the listing itself.
+  const int probe = open(kListingFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (probe < 0) return false;
+  close(probe);
+
+  TextFile listing{};
+  OpenForWriting(listing, kListingFile);
+  for (const std::string& line : lines) WriteLine(listing, line);
+  CloseFile(listing);
+  return true;
+}
+
+bool AppendRecord(std::string_view path, std::string_view record) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, record);
+  return (::close(fd) == 0) && written;
+}
+
+void WriteToStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }

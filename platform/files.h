@@ -1,7 +1,55 @@
 // The file system beyond sequential text files: the program's folder, names matched ignoring
-// letter case, the safe replacement of a file, and the listing of a folder's map files.
+// letter case, the safe replacement of a file, the listing of a folder's map files and the
+// record-at-once appends of the error log.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_file.h"
 
 // The folder holding the running executable; "." when it cannot be told.
 std::string ExecutableFolder();
+
+// The file to open for a name: the name itself when it is empty, holds a '/' or names anything
+// that exists; else an existing file of the current folder whose name equals it ignoring letter
+// case (of several spellings the smallest in byte order); else the name itself.
+std::string LookUpIgnoringCase(std::string_view name);
+
+// A file replaced safely: the new contents go to a temporary file in the same folder, which is
+// renamed over the old file only once it is whole on the disk.
+struct FileReplacement {
+  std::string path;      // the file replaced or created; a link at the name is followed
+  std::string tempPath;  // where the new contents are written first
+  bool exists;           // path names an existing file
+  uint32_t mode;         // its permission bits, carried over to the new file
+};
+
+// Where a replacement of the file at path goes and what it must keep.
+FileReplacement PlanReplacement(const std::string& path);
+// The failure that refuses the replacement before anything is created (a folder, a file the
+// process may not write, a file marked read-only); 0 when there is none.
+int16_t ReplacementRefusal(const FileReplacement& replacement);
+// Opens the temporary file for writing with the old file's mode, reported under name. False
+// when a failure was raised; file may then still be open (a mode that could not be kept).
+bool OpenReplacement(const FileReplacement& replacement, TextFile& file, std::string_view name);
+// Makes what was written to file durable before the rename; 0 or the failure code.
+int16_t SyncToDisk(const TextFile& file);
+// Renames the temporary file over the old one; 0 or the failure code.
+int16_t CommitReplacement(const FileReplacement& replacement);
+// Removes the temporary file of a replacement that failed.
+void DiscardReplacement(const FileReplacement& replacement);
+
+// The listing of the current folder's map files, line by line, as the listing command prints
+// it: five header lines, one line per file, two summary lines.
+std::vector<std::string> DirectoryListing();
+// Writes the listing to the listing file; false when that file cannot be created (a read-only
+// folder).
+bool WriteDirectoryListing(const std::vector<std::string>& lines);
+
+// Appends record to the file at path with plain calls that never raise a failure (the error
+// log's own path); false when it was not all written.
+bool AppendRecord(std::string_view path, std::string_view record);
+// Writes the bytes to standard error, as the last resort of the error log.
+void WriteToStandardError(std::string_view bytes);

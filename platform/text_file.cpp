@@ -12,7 +12,6 @@
 #include "platform/failures.h"
 
 TextFile inputFile{false, false, -1, {}, {}, 0};
-TextFile logFile{false, false, -1, {}, {}, 0};
 int64_t diskFullAfterBytes = -1;
 int64_t bytesWritten = 0;
 std::string programFolder;

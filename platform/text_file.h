@@ -15,10 +15,9 @@ struct TextFile {
   size_t position;   // reading: the next byte of data
 };
 
-// The one input file the program reads through (the main loop closes it every turn) and the
-// error log's own file.
+// The one input file the program reads through (the main loop closes it every turn). The error
+// log writes through a file of its own (AppendRecord in files.h).
 extern TextFile inputFile;
-extern TextFile logFile;
 
 // Fault injection for tests: once this many bytes have been written to files in all, every
 // further write fails with 61. Negative: no limit.

@@ -2,16 +2,16 @@
 // screen.
 #include "shell/startup_and_main_loop.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string_view>
 
 #include "editor/map_file.h"
 #include "editor/wall_list.h"
 #include "platform/display.h"
+#include "platform/files.h"
+#include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
+#include "platform/programs.h"
 #include "platform/text_file.h"
 #include "shell/tool_window_commands.h"
 #include "widgets/buttons.h"
@@ -24,8 +24,6 @@ const char* const kExitTitle = "Thanks for using Korvane";
 const char* const kCreditLine = "Korvane: draw it, then fly through it";
 
 namespace {
-
-constexpr char kCursorFile[] = "PRECISE.CUR";
 
 std::string Trimmed(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
@@ -42,36 +40,11 @@ void LoadCommandLineMap() {
   LoadMap(currentFileName);
 }
 
-bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    std::string candidate(rest.substr(0, colon));
-    if (candidate.empty()) candidate.assign(1, '.');
-    candidate.append("/").append(program);
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return false;
-}
-
-// The user's text editor: $VISUAL, else $EDITOR, else the system's "editor", else vi.
-std::string EditorCommand() {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && Trimmed(value) != "") return value;
-  }
-  return OnPath("editor") ? "editor" : "vi";
-}
-
 // The file the reload after the edit will open, so the editor works on that very file. A name
 // that begins like an option is handed over as a path, so it cannot become an editor option.
 std::string EditorArgument() {
   if (currentFileName.empty()) return "";
-  std::string name = ResolveMapPath(MapFileName(currentFileName));
+  std::string name = LookUpIgnoringCase(MapFileName(currentFileName));
   if (name[0] == '-' || name[0] == '+') name = "./" + name;
   return name;
 }
@@ -133,7 +106,7 @@ void MainLoop() {
 }
 
 void ExternalEdit() {
-  RunProgram(EditorCommand(), EditorArgument());
+  RunProgram(TextEditorCommand(), EditorArgument());
   MouseHide();
   ClearScreen();
   FloodFill(10, 10, 7);

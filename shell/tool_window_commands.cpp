@@ -5,6 +5,7 @@
 
 #include "editor/map_file.h"
 #include "editor/wall_list.h"
+#include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "shell/startup_and_main_loop.h"
 #include "viewer/scene.h"
@@ -46,15 +47,15 @@ void ToolWindowConstruction(int16_t checkBoxState) {
 }
 
 void CreateToolWindowWidgets(int16_t checkBoxState) {
-  CreateButton(80, 5, 14, 15, 2, "X.BGF");
-  CreateButton(60, 5, 15, 15, 2, "CLOSE.BGF");
+  CreateButton(80, 5, 14, 15, 2, kQuitIcon);
+  CreateButton(60, 5, 15, 15, 2, kHideIcon);
   CreateButton(5, 55, 50, 25, 1, "Load");
   CreateButton(50, 85, 45, 25, 1, "Save");
   CreateButton(5, 85, 40, 25, 1, "New");
-  CreateButton(5, 179, 18, 18, 2, "UPAR.BGF");
-  CreateButton(77, 179, 18, 18, 2, "DNAR.BGF");
+  CreateButton(5, 179, 18, 18, 2, kUpArrowIcon);
+  CreateButton(77, 179, 18, 18, 2, kDownArrowIcon);
   CreateCheckBox(30, 180, checkBoxState, "S T G");
-  CreateButton(60, 55, 35, 25, 2, "3D.BGF");
+  CreateButton(60, 55, 35, 25, 2, kViewerIcon);
   CreateTextBox(5, 30, 89, 20);
   CreateTextBox(5, 115, 89, 58);
 }
@@ -123,7 +124,7 @@ void RunToolCommand(int16_t command) {
 }
 
 void LaunchViewer() {
-  std::string temporary = "KORV$$";
+  std::string temporary = kTemporaryMapBase;
   // When the walls could not be written, the viewer and the reload would show (and then put on
   // the canvas) whatever an older temporary map holds: keep the editor as it is instead.
   if (!SaveMap(temporary)) return;
@@ -131,8 +132,8 @@ void LaunchViewer() {
   SetScreenMode(9);
   RunViewer();
   SetScreenMode(12);
-  LoadCursorFile("PRECISE.CUR");
+  LoadCursorFile(kCursorFile);
   MouseShow();
-  std::string reload = "KORV$$";
+  std::string reload = kTemporaryMapBase;
   LoadMap(reload);
 }

@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "editor/map_file.h"
+#include "platform/files.h"
+#include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "platform/text_file.h"
 #include "viewer/viewer_loop.h"
@@ -61,7 +62,7 @@ void ReadSceneWalls(Scene& scene, const char* fileName) {
     table->assign(1, 0);  // index 0 is not part of the scene
   }
   // Matched ignoring letter case as the save matched it, so the file read is the one written.
-  OpenForReading(inputFile, ResolveMapPath(fileName));
+  OpenForReading(inputFile, LookUpIgnoringCase(fileName));
   std::string header;
   ReadLine(inputFile, header);  // not examined
   int w = 1;
@@ -140,7 +141,7 @@ void RunViewer() {
   ClearScreen();
   Scene scene{};  // every table zero-filled; all of them go when this run returns
   BuildTrigTables(scene.cosTable, scene.sinTable);
-  ReadSceneWalls(scene, "KORV$$.M3D");
+  ReadSceneWalls(scene, kTemporaryMapFile);
   BuildVertices(scene);
   ViewerState state;
   ResetViewerState(state);

@@ -25,7 +25,8 @@ struct Scene {
 };
 
 void BuildTrigTables(int32_t cosTable[361], int32_t sinTable[361]);
-// Reads KORV$$.M3D (or the given file) into the scene's walls, shifted to the viewer's frame.
+// Reads the temporary map (or the given file) into the scene's walls, shifted to the viewer's
+// frame.
 void ReadSceneWalls(Scene& scene, const char* fileName);
 // Vertex table, wall ends and used vertices from the walls read.
 void BuildVertices(Scene& scene);

@@ -2,15 +2,12 @@
 // directory: its listing, reading, drawing, scrolling and picking.
 #include "widgets/text_box_and_list.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
@@ -160,89 +157,6 @@ static std::string Lowered(std::string_view text) {
   return out;
 }
 
-// A field of width columns, the text left-aligned and cut to fit.
-static std::string LeftColumn(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-static std::string RightColumn(std::string_view text, size_t width) {
-  return text.size() >= width ? std::string(text)
-                              : std::string(width - text.size(), ' ') + std::string(text);
-}
-
-std::vector<std::string> DirectoryListing() {
-  struct Listed {
-    std::string base, extension, sortKey;
-    uintmax_t size;
-  };
-  std::vector<Listed> files;
-  std::error_code error;
-  // A folder that cannot be read lists no files, as the listing command would.
-  std::filesystem::directory_iterator it(".", error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    const std::string name = it->path().filename().string();
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) continue;  // no base name to list
-    if (Lowered(name.substr(dot + 1)) != "m3d") continue;
-    // A name with a line break or other control character would break the line structure.
-    if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
-      continue;
-    }
-    std::error_code sizeError;
-    const uintmax_t size = it->file_size(sizeError);
-    files.push_back(
-        {name.substr(0, dot), name.substr(dot + 1), Lowered(name), sizeError ? 0 : size});
-  }
-  std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
-    if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
-    return a.base + "." + a.extension < b.base + "." + b.extension;
-  });
-
-  std::error_code cwdError;
-  std::string folder = std::filesystem::current_path(cwdError).string();
-  for (char& c : folder) {
-    if (static_cast<unsigned char>(c) < 32) c = '?';
-  }
-
-  // Five header lines, one line per file with the base name in its first 8 columns, then two
-  // summary lines that begin with eight blanks.
-  std::vector<std::string> lines;
-  lines.push_back("");
-  lines.push_back(" Volume in drive has no label");
-  lines.push_back(" Volume Serial Number is 0000-0000");
-  lines.push_back(" Directory of " + folder);
-  lines.push_back("");
-  uintmax_t total = 0;
-  for (const Listed& file : files) {
-    total += file.size;
-    lines.push_back(LeftColumn(file.base, 8) + " " + LeftColumn(file.extension, 3) +
-                    RightColumn(std::to_string(file.size), 10));
-  }
-  lines.push_back(RightColumn(std::to_string(files.size()), 9) + " file(s)" +
-                  RightColumn(std::to_string(total), 15) + " bytes");
-  lines.push_back("        0 dir(s)");
-  return lines;
-}
-
-bool WriteDirectoryListing(const std::vector<std::string>& lines) {
-  // A folder where the listing file cannot be created (read-only) is not the program's failure:
-  // the caller then takes the entries from the listing itself.
-  const int probe = open("FILES.$$$", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (probe < 0) return false;
-  close(probe);
-
-  TextFile listing{};
-  OpenForWriting(listing, "FILES.$$$");
-  for (const std::string& line : lines) WriteLine(listing, line);
-  CloseFile(listing);
-  return true;
-}
-
 // One listing line as a list entry: lower case with a capital first letter, its first 8
 // characters, trimmed. The temporary map is left out; lines beyond entry 100 are dropped.
 static void StoreListingLine(const std::string& line) {
@@ -252,7 +166,7 @@ static void StoreListingLine(const std::string& line) {
   const size_t begin = entry.find_first_not_of(' ');
   entry = begin == std::string::npos ? ""
                                      : entry.substr(begin, entry.find_last_not_of(' ') - begin + 1);
-  if (entry != "Korv$$" && fileList.listCount < kListCapacity) {
+  if (entry != kTemporaryMapEntry && fileList.listCount < kListCapacity) {
     fileList.listCount++;
     fileList.listEntries[fileList.listCount] = entry;
   }
@@ -266,7 +180,7 @@ void ReadFileList() {
     for (size_t k = 5; k < lines.size(); k++) StoreListingLine(lines[k]);
     return;
   }
-  OpenForReading(inputFile, "FILES.$$$");
+  OpenForReading(inputFile, kListingFile);
   std::string line;
   for (int k = 0; k < 5; k++) ReadLine(inputFile, line);
   bool atEnd = false;

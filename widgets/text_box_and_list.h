@@ -25,11 +25,6 @@ extern FileList fileList;
 
 void CreateTextBox(int16_t x, int16_t y, int16_t width, int16_t height);
 void EditTextBox(int16_t i);
-// The listing of the current directory's map files, line by line, as the listing command
-// prints it: five header lines, one line per file, two summary lines.
-std::vector<std::string> DirectoryListing();
-// Writes the listing to FILES.$$$; false when that file cannot be created (a read-only folder).
-bool WriteDirectoryListing(const std::vector<std::string>& lines);
 // Fills the file list from FILES.$$$ once it is written, or straight from the listing.
 void ReadFileList();
 void DrawFileList();

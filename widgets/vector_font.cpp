@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/failures.h"
+#include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "platform/number_text.h"
 #include "platform/text_file.h"
@@ -70,7 +71,7 @@ void DrawCharacters(std::string_view text, std::string_view prefix) {
 void LoadFont() {
   font = VectorFont{};  // a reload leaves no glyph of an earlier, longer font behind
 
-  if (OpenForReading(inputFile, ResourcePath("FONT14.FON"))) {
+  if (OpenForReading(inputFile, ResourcePath(kFontGlyphFile))) {
     std::string item;
     bool atEnd = false;
     for (int k = 1; !atEnd; ++k) {
@@ -87,7 +88,7 @@ void LoadFont() {
   }
   CloseFile(inputFile);
 
-  if (OpenForReading(inputFile, ResourcePath("FONT.WTH"))) {
+  if (OpenForReading(inputFile, ResourcePath(kFontWidthFile))) {
     std::string line;
     bool atEnd = false;
     for (int i = 1; !atEnd; ++i) {

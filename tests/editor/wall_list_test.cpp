@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "support/fixtures.h"
 #include "support/session.h"
