@@ -20,9 +20,7 @@ namespace {
 constexpr std::string_view kMapHeader = "3D Map File v1.2";
 
 // Map coordinates are canvas coordinates less (320, 240), formed in 16 bits with wrap.
-int16_t Offset16(int16_t value, int delta) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(value) + delta));
-}
+int16_t Offset16(int16_t value, int delta) { return Wrap16(int32_t(value) + delta); }
 
 std::string WallLine(int i) {
   return NumberText(Offset16(walls.x1[i], -320)) + "," + NumberText(Offset16(walls.y1[i], -240)) +

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/graphics_surface.h"
+#include "platform/number_text.h"
 #include "platform/pointer_and_system.h"
 #include "widgets/buttons.h"
 #include "widgets/tool_window.h"
@@ -15,8 +16,6 @@ ChainState chain;
 namespace {
 
 // Coordinates are 16-bit; an offset past the edge wraps rather than overflowing.
-int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
-
 // x becomes 10 times the integer nearest to x / 10, halves going to the even integer.
 int16_t SnapToGrid(int16_t value) {
   return Wrap16(10 * static_cast<int32_t>(std::nearbyint(value / 10.0)));

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/failures.h"
+#include "platform/number_text.h"
 
 TextFile inputFile{false, false, -1, {}, {}, 0};
 int64_t diskFullAfterBytes = -1;
@@ -119,28 +120,6 @@ std::string_view TakeItem(TextFile& file) {
   return std::string_view(data).substr(start, end - start);
 }
 
-// A plain decimal integer with an optional sign, within -32768..32767.
-bool ParseInteger(std::string_view text, int16_t& value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == text.size()) return false;
-  int32_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return false;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 32768) return false;  // stays small however many digits follow
-  }
-  int32_t result = negative ? -magnitude : magnitude;
-  if (result > 32767) return false;
-  value = static_cast<int16_t>(result);
-  return true;
-}
-
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -185,7 +164,7 @@ bool ReadNumberItem(TextFile& file, int16_t& value) {
     }
   }
   if (!ReadyToRead(file)) return false;
-  if (!ParseInteger(TakeItem(file), value)) {
+  if (!ParseInteger16(TakeItem(file), value)) {
     RaiseFailure(kOverflow, file.name);
     return false;
   }

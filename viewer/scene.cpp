@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 #include "viewer/viewer_loop.h"
 #include "widgets/tool_window.h"
@@ -15,8 +16,6 @@ namespace {
 // The editor holds at most this many walls; a hand-edited file may hold more, but reading stops
 // here so that no file can make the viewer's tables grow without bound.
 constexpr int kMaxSceneWalls = 500;
-
-int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
 // The lowest vertex index whose position equals (x, y, z); `limit` is always reached by the
 // caller's own entry, so the search cannot fail.

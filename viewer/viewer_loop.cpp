@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/graphics_surface.h"
+#include "platform/number_text.h"
 #include "platform/pointer_and_system.h"
 
 namespace {
@@ -13,8 +14,6 @@ constexpr int16_t kWallColour = 14;
 constexpr int16_t kEraseColour = 0;
 
 // Values that leave 16 bits are reduced to them (two's complement wrap, never a trap).
-int16_t Wrap16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
-
 // The sum is clamped before it is stored, so a large step can never wrap past the limit.
 int16_t AddClamped(int16_t position, int32_t step) {
   int32_t sum = position + step;

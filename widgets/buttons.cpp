@@ -77,22 +77,6 @@ ButtonGeometry ParseButtonDef(std::string_view def) {
                         TextNumber(fields[5])};
 }
 
-// A plain decimal integer with an optional sign that fits 16 bits.
-static bool DecimalInteger(std::string_view text, int16_t& value) {
-  size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
-  if (i == text.size()) return false;
-  int32_t magnitude = 0;
-  for (; i < text.size(); i++) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > 32768) return false;
-  }
-  const int32_t result = text[0] == '-' ? -magnitude : magnitude;
-  if (result > 32767) return false;
-  value = static_cast<int16_t>(result);
-  return true;
-}
-
 // The next number of an icon's size line(s): blanks and commas separate the numbers, and empty
 // lines before one are skipped, so width and height may share a line ("32 20", "32,20") or stand
 // on two. A failed read is raised and leaves value as it was. The rows begin on the next line.
@@ -107,7 +91,7 @@ static bool ReadIconNumber(std::string& line, size_t& at, int16_t& value) {
   const size_t end = std::min(line.find_first_of(" \t,", at), line.size());
   const std::string_view text = std::string_view(line).substr(at, end - at);
   at = end;
-  if (!DecimalInteger(text, value)) {
+  if (!ParseInteger16(text, value)) {
     RaiseFailure(kOverflow, inputFile.name);
     return false;
   }
