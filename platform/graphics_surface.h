@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+// The flood fill and the DRAW language are operations of the surface too, in files of their own.
+#include "platform/draw_macro.h"
+#include "platform/flood_fill.h"
+
 constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kMode12Height = 480;
 constexpr int16_t kMode9Height = 350;
 constexpr uint16_t kSolidLine = 0xFFFF;
-constexpr int kMacroReferenceCount = 8;  // texts that the DRAW command X can run
 
 struct GraphicsSurface {
   int16_t mode;          // 12 or 9; 0 before the first SetScreenMode
@@ -26,9 +29,6 @@ struct GraphicsSurface {
 };
 extern GraphicsSurface surface;
 
-// Texts that DRAW's "X n" runs (n = 1 .. kMacroReferenceCount); empty until set.
-extern std::string_view macroReferences[kMacroReferenceCount + 1];
-
 // Storage for SaveRect/RestoreRect. The owner supplies the bytes; the capacity is counted in
 // 16-bit words, and one pixel takes one byte.
 struct RectBuffer {
@@ -42,15 +42,17 @@ void SetPages(int16_t activePage, int16_t visiblePage);
 void ClearScreen();
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour,
               uint16_t style = kSolidLine);
+// The pixels of DrawLine alone, for any 32-bit end points: the pen stays where it is and no
+// change is counted (the DRAW language counts one change per text).
+void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour,
+              uint16_t style = kSolidLine);
 void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 void SetPixel(int16_t x, int16_t y, int16_t colour);
 int16_t GetPixel(int16_t x, int16_t y);  // -1 off the screen
 void DrawCircle(int16_t centreX, int16_t centreY, float radius, int16_t colour);
-void FloodFill(int16_t seedX, int16_t seedY, int16_t paint, int16_t border = -1);   // -1: paint
 bool SaveRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectBuffer& buffer);  // false: 5
 bool RestoreRect(int16_t x, int16_t y, RectBuffer& buffer);                         // false: 5
-bool DrawMacro(std::string_view text);  // false: the text was malformed (failure 5)
 void SetPen(int16_t x, int16_t y);
 
 // The displayed page's pixels (surface.height rows of kScreenWidth bytes), for the back ends.
