@@ -9,6 +9,7 @@
 #include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "platform/number_text.h"
+#include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "widgets/tool_window.h"
@@ -59,7 +60,7 @@ std::string MapFileName(std::string_view name) {
 
 void LoadMap(std::string& name) {
   MouseHide();
-  FillBox(0, 0, kScreenWidth, kMode12Height, 7);
+  FillBox(0, 0, kScreenWidth, kMode12Height, kLightGrey);
   DrawGrid(10, 10);
   name = MapFileName(name);
   errorHandlerArmed = true;

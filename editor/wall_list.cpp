@@ -6,6 +6,7 @@
 
 #include "platform/graphics_surface.h"
 #include "platform/number_text.h"
+#include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "widgets/buttons.h"
 #include "widgets/tool_window.h"
@@ -22,7 +23,7 @@ int16_t SnapToGrid(int16_t value) {
 }
 
 void DrawOffsetLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, int dx, int dy) {
-  DrawLine(Wrap16(ax + dx), Wrap16(ay + dy), Wrap16(bx + dx), Wrap16(by + dy), 1);
+  DrawLine(Wrap16(ax + dx), Wrap16(ay + dy), Wrap16(bx + dx), Wrap16(by + dy), kBlue);
 }
 
 }  // namespace
@@ -38,11 +39,11 @@ void ResetWallList() {
 
 void DrawVertexMarker(int16_t x, int16_t y) {
   // The black pass clears whatever lies inside the ring, so the blue fill reaches all of it.
-  DrawCircle(x, y, 3, 0);
-  FloodFill(x, y, 0, 0);
-  DrawCircle(x, y, 3, 9);
-  FloodFill(x, y, 9, 9);
-  DrawCircle(x, y, 3, 1);
+  DrawCircle(x, y, 3, kBlack);
+  FloodFill(x, y, kBlack, kBlack);
+  DrawCircle(x, y, 3, kLightBlue);
+  FloodFill(x, y, kLightBlue, kLightBlue);
+  DrawCircle(x, y, 3, kBlue);
 }
 
 void DrawWallStroke(StrokeOrder order, int16_t ax, int16_t ay, int16_t bx, int16_t by) {
@@ -52,11 +53,11 @@ void DrawWallStroke(StrokeOrder order, int16_t ax, int16_t ay, int16_t bx, int16
       DrawOffsetLine(ax, ay, bx, by, 0, 1);
       DrawOffsetLine(ax, ay, bx, by, -1, 0);
       DrawOffsetLine(ax, ay, bx, by, 1, 0);
-      DrawLine(ax, ay, bx, by, 9);
+      DrawLine(ax, ay, bx, by, kLightBlue);
       break;
     case StrokeOrder::kClosing:
       // Centre first, from lastPoint (B) to chainStart (A): the rim lines then cover it.
-      DrawLine(bx, by, ax, ay, 9);
+      DrawLine(bx, by, ax, ay, kLightBlue);
       DrawOffsetLine(ax, ay, bx, by, 0, -1);
       DrawOffsetLine(ax, ay, bx, by, 0, 1);
       DrawOffsetLine(ax, ay, bx, by, -1, 0);
@@ -67,7 +68,7 @@ void DrawWallStroke(StrokeOrder order, int16_t ax, int16_t ay, int16_t bx, int16
       DrawOffsetLine(ax, ay, bx, by, 1, 0);
       DrawOffsetLine(ax, ay, bx, by, 0, -1);
       DrawOffsetLine(ax, ay, bx, by, 0, 1);
-      DrawLine(ax, ay, bx, by, 9);
+      DrawLine(ax, ay, bx, by, kLightBlue);
       break;
   }
 }
@@ -129,16 +130,16 @@ void DrawGrid(int16_t stepX, int16_t stepY) {
   // A step that is not positive would never reach the far edge.
   if (stepX <= 0 || stepY <= 0) return;
   for (int32_t x = 0; x <= kScreenWidth; x += stepX) {
-    DrawLine(static_cast<int16_t>(x), 0, static_cast<int16_t>(x), kMode12Height, 8);
+    DrawLine(static_cast<int16_t>(x), 0, static_cast<int16_t>(x), kMode12Height, kDarkGrey);
   }
   for (int32_t y = 0; y <= kMode12Height; y += stepY) {
-    DrawLine(0, static_cast<int16_t>(y), kScreenWidth, static_cast<int16_t>(y), 8);
+    DrawLine(0, static_cast<int16_t>(y), kScreenWidth, static_cast<int16_t>(y), kDarkGrey);
   }
 }
 
 void NewMap() {
   MouseHide();
-  FillBox(0, 0, kScreenWidth, kMode12Height, 7);
+  FillBox(0, 0, kScreenWidth, kMode12Height, kLightGrey);
   DrawGrid(10, 10);
   toolWindow.visible = -1;
   MouseShow();

@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/failures.h"
+#include "platform/palette.h"
 
 GraphicsSurface surface;
 
@@ -22,7 +23,7 @@ bool SetStartState() {
   surface.height = kMode12Height;
   surface.pageCount = 1;
   surface.macroScale = 4;
-  surface.macroColour = 15;
+  surface.macroColour = kWhite;
   return true;
 }
 [[maybe_unused]] const bool startStateSet = SetStartState();

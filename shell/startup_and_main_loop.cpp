@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
+#include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "platform/programs.h"
 #include "platform/text_file.h"
@@ -72,7 +73,7 @@ void ProgramEntry() {
   }
   LoadFont();
   SetScreenMode(12);
-  FloodFill(10, 10, 7);
+  FloodFill(10, 10, kLightGrey);
   DrawGrid(10, 10);
   SaveRect(5, 10, 105, 210, windowBackground);
   ReadFileList();
@@ -109,7 +110,7 @@ void ExternalEdit() {
   RunProgram(TextEditorCommand(), EditorArgument());
   MouseHide();
   ClearScreen();
-  FloodFill(10, 10, 7);
+  FloodFill(10, 10, kLightGrey);
   DrawGrid(10, 10);
   LoadMap(currentFileName);
   toolWindow.visible = -1;
@@ -121,14 +122,14 @@ void DrawExitScreen() {
   ClearScreen();
   // A light-grey title with a light-blue edge and a heavy dark-blue shadow, and the credit line
   // in light grey over a heavy dark-grey copy.
-  DrawText(kExitTitle, 29, 249, 20, 1, 1, 0);
-  DrawText(kExitTitle, 30, 250, 20, 9, 0, 0);
-  DrawText(kExitTitle, 31, 250, 20, 9, 0, 0);
-  DrawText(kExitTitle, 30, 251, 20, 9, 0, 0);
-  DrawText(kExitTitle, 31, 251, 20, 9, 0, 0);
-  DrawText(kExitTitle, 30, 250, 20, 7, 0, 0);
-  DrawText(kCreditLine, 35, 270, 8, 8, 1, 0);
-  DrawText(kCreditLine, 35, 270, 8, 7, 0, 0);
+  DrawText(kExitTitle, 29, 249, 20, kBlue, 1, 0);
+  DrawText(kExitTitle, 30, 250, 20, kLightBlue, 0, 0);
+  DrawText(kExitTitle, 31, 250, 20, kLightBlue, 0, 0);
+  DrawText(kExitTitle, 30, 251, 20, kLightBlue, 0, 0);
+  DrawText(kExitTitle, 31, 251, 20, kLightBlue, 0, 0);
+  DrawText(kExitTitle, 30, 250, 20, kLightGrey, 0, 0);
+  DrawText(kCreditLine, 35, 270, 8, kDarkGrey, 1, 0);
+  DrawText(kCreditLine, 35, 270, 8, kLightGrey, 0, 0);
 }
 
 void ExitScreen() {

@@ -5,13 +5,14 @@
 
 #include "platform/graphics_surface.h"
 #include "platform/number_text.h"
+#include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 
 namespace {
 
 constexpr int32_t kClamp = 32000;
-constexpr int16_t kWallColour = 14;
-constexpr int16_t kEraseColour = 0;
+constexpr int16_t kWallColour = kYellow;
+constexpr int16_t kEraseColour = kBlack;
 
 // Values that leave 16 bits are reduced to them (two's complement wrap, never a trap).
 // The sum is clamped before it is stored, so a large step can never wrap past the limit.

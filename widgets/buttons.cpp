@@ -8,6 +8,7 @@
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
 #include "platform/number_text.h"
+#include "platform/palette.h"
 #include "platform/text_file.h"
 #include "widgets/tool_window.h"
 #include "widgets/vector_font.h"
@@ -112,7 +113,8 @@ void DrawButtonIcon(std::string_view fileName, int16_t x, int16_t y) {
     const size_t columns = std::min(static_cast<size_t>(std::max<int16_t>(width, 0)), line.size());
     for (size_t c = 1; c <= columns; c++) {
       if (line[c - 1] == '1') {
-        SetPixel(static_cast<int16_t>(x + static_cast<int16_t>(c)), static_cast<int16_t>(y + r), 0);
+        SetPixel(static_cast<int16_t>(x + static_cast<int16_t>(c)), static_cast<int16_t>(y + r),
+                 kBlack);
       }
     }
   }
@@ -124,8 +126,8 @@ static void DrawButtonFace(const ButtonGeometry& b, int16_t d) {
   if (b.style == 1) {
     const int16_t tx = static_cast<int16_t>(b.x + 5 + d);
     const int16_t ty = static_cast<int16_t>(b.y + b.height - 8 + d);
-    DrawText(b.caption, tx, ty, 8, 8, 1, 0);
-    DrawText(b.caption, tx, ty, 8, 15, 0, 0);
+    DrawText(b.caption, tx, ty, 8, kDarkGrey, 1, 0);
+    DrawText(b.caption, tx, ty, 8, kWhite, 0, 0);
   } else if (b.style == 2) {
     DrawButtonIcon(b.caption, static_cast<int16_t>(b.x + d), static_cast<int16_t>(b.y + 2 + d));
   }
@@ -133,23 +135,23 @@ static void DrawButtonFace(const ButtonGeometry& b, int16_t d) {
 
 void DrawButtonRaised(const ButtonGeometry& b) {
   const int16_t x = b.x, y = b.y, w = b.width, h = b.height;
-  FillBox(x, y, x + w, y + h, 7);
-  DrawBox(x, y, x + w, y + h, 0);
-  DrawLine(x, y + h - 1, x + w - 1, y + h - 1, 8);
-  DrawLine(x + w - 1, y + 1, x + w - 1, y + h - 1, 8);
-  DrawLine(x, y, x, y + h - 1, 15);
-  DrawLine(x, y, x + w - 1, y, 15);
+  FillBox(x, y, x + w, y + h, kLightGrey);
+  DrawBox(x, y, x + w, y + h, kBlack);
+  DrawLine(x, y + h - 1, x + w - 1, y + h - 1, kDarkGrey);
+  DrawLine(x + w - 1, y + 1, x + w - 1, y + h - 1, kDarkGrey);
+  DrawLine(x, y, x, y + h - 1, kWhite);
+  DrawLine(x, y, x + w - 1, y, kWhite);
   DrawButtonFace(b, 0);
 }
 
 void DrawButtonPressed(const ButtonGeometry& b) {
   const int16_t x = b.x, y = b.y, w = b.width, h = b.height;
-  FillBox(x, y, x + w, y + h, 7);
-  DrawBox(x, y, x + w, y + h, 0);
-  DrawLine(x + 1, y + 1, x + w - 1, y + 1, 8);
-  DrawLine(x + 1, y + 1, x + 1, y + h - 1, 8);
-  DrawLine(x + 1, y + h, x + w, y + h, 15);
-  DrawLine(x + w, y, x + w, y + h, 15);
+  FillBox(x, y, x + w, y + h, kLightGrey);
+  DrawBox(x, y, x + w, y + h, kBlack);
+  DrawLine(x + 1, y + 1, x + w - 1, y + 1, kDarkGrey);
+  DrawLine(x + 1, y + 1, x + 1, y + h - 1, kDarkGrey);
+  DrawLine(x + 1, y + h, x + w, y + h, kWhite);
+  DrawLine(x + w, y, x + w, y + h, kWhite);
   DrawButtonFace(b, 1);
 }
 
@@ -224,12 +226,12 @@ int16_t TrackButtonPress(int16_t n) {
 
 static void DrawCheckBoxAt(int16_t x, int16_t y, int16_t state, std::string_view caption) {
   MouseHide();
-  DrawBox(x, y, x + 15, y + 15, 0);
+  DrawBox(x, y, x + 15, y + 15, kBlack);
   if (state == 1) {
-    DrawLine(x, y, x + 15, y + 15, 0);
-    DrawLine(x, y + 15, x + 15, y, 0);
+    DrawLine(x, y, x + 15, y + 15, kBlack);
+    DrawLine(x, y + 15, x + 15, y, kBlack);
   }
-  DrawText(caption, x + 20, y + 12, 4, 0, 0, 0);
+  DrawText(caption, x + 20, y + 12, 4, kBlack, 0, 0);
   MouseShow();
 }
 
@@ -267,7 +269,7 @@ void ClickCheckBoxes(const PointerSample& sample) {
     const int16_t state = static_cast<int16_t>(-TextNumber(box.state));
     box.state = NumberText(state);
     if (state == 1 || state == -1) {
-      const int16_t colour = state == 1 ? 0 : 7;
+      const int16_t colour = state == 1 ? kBlack : kLightGrey;
       MouseHide();
       DrawLine(x, y, x + 15, y + 15, colour);
       DrawLine(x + 15, y, x, y + 15, colour);

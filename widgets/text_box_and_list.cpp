@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
+#include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
@@ -47,7 +48,7 @@ void EditTextBox(int16_t i) {
   if (text.find(".M3D") != std::string::npos) text.erase(text.size() - 4);
 
   MouseHide();
-  DrawText(text, textX, baseline, 8, 0, 0, 0);
+  DrawText(text, textX, baseline, 8, kBlack, 0, 0);
   MouseShow();
 
   int16_t phase = 1, counter = 1;
@@ -62,7 +63,7 @@ void EditTextBox(int16_t i) {
     caretX = static_cast<int16_t>(std::clamp<double>(std::nearbyint(x + w + 3), -32768, 32767));
     if (redraw) {
       MouseHide();
-      DrawLine(caretX, baseline, caretX, caretTop, phase == 1 ? 0 : 15);
+      DrawLine(caretX, baseline, caretX, caretTop, phase == 1 ? kBlack : kWhite);
       redraw = false;
       MouseShow();
     }
@@ -75,10 +76,10 @@ void EditTextBox(int16_t i) {
     key = ReadKey();
     if (key == "\b" && !text.empty()) {
       MouseHide();
-      DrawLine(caretX, baseline, caretX, caretTop, 15);
-      DrawText(text, textX, baseline, 8, 15, 0, 0);
+      DrawLine(caretX, baseline, caretX, caretTop, kWhite);
+      DrawText(text, textX, baseline, 8, kWhite, 0, 0);
       text.pop_back();
-      DrawText(text, textX, baseline, 8, 0, 0, 0);
+      DrawText(text, textX, baseline, 8, kBlack, 0, 0);
       MouseShow();
     }
     const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
@@ -88,16 +89,16 @@ void EditTextBox(int16_t i) {
       if (a + b < box.width) {
         text += key;
         MouseHide();
-        DrawLine(caretX, baseline, caretX, caretTop, 15);
-        DrawText(text, textX, baseline, 8, 0, 0, 0);
+        DrawLine(caretX, baseline, caretX, caretTop, kWhite);
+        DrawText(text, textX, baseline, 8, kBlack, 0, 0);
         MouseShow();
       }
     }
   } while (key != "\r" && key != "\x1b");
 
   // Drawn with the cursor shown, as it always has been.
-  DrawLine(caretX, baseline, caretX, caretTop, 15);
-  DrawText(text, textX, baseline, 8, 0, 0, 0);
+  DrawLine(caretX, baseline, caretX, caretTop, kWhite);
+  DrawText(text, textX, baseline, 8, kBlack, 0, 0);
   currentFileName = text;
   box.text = text;
 }
@@ -112,10 +113,10 @@ void PickListEntry(int16_t pointerY) {
   const int16_t nameX = static_cast<int16_t>(toolWindow.x + 10);
   const int16_t nameY = static_cast<int16_t>(toolWindow.y + 45);
   MouseHide();
-  DrawText(currentFileName, nameX, nameY, 8, 15, 0, 0);
+  DrawText(currentFileName, nameX, nameY, 8, kWhite, 0, 0);
   if (row < 0) row = 0;
   currentFileName = ListedEntry(row + fileList.listTop);
-  DrawText(currentFileName, nameX, nameY, 8, 0, 0, 0);
+  DrawText(currentFileName, nameX, nameY, 8, kBlack, 0, 0);
   MouseShow();
   WaitButtonsReleased();
 }
@@ -137,13 +138,13 @@ void ScrollListDown() {
 
 void DrawFileList() {
   const TextBox& frame = textBoxTable[2];
-  FillBox(frame.x + 2, frame.y + 2, frame.x + frame.width, frame.y + frame.height, 15);
+  FillBox(frame.x + 2, frame.y + 2, frame.x + frame.width, frame.y + frame.height, kWhite);
   MouseHide();
   if (fileList.listTop + 3 > fileList.listCount) fileList.listTop = fileList.listCount - 3;
   if (fileList.listTop < 1) fileList.listTop = 1;
   for (int32_t a = fileList.listTop; a <= fileList.listTop + 3; a++) {
     DrawText(ListedEntry(a), toolWindow.x + 8, toolWindow.y + 130 + 13 * (a - fileList.listTop), 8,
-             0, 0, 0);
+             kBlack, 0, 0);
   }
   MouseShow();
 }

@@ -2,6 +2,7 @@
 #include "widgets/tool_window.h"
 
 #include "platform/number_text.h"
+#include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "shell/tool_window_commands.h"
 #include "widgets/buttons.h"
@@ -29,25 +30,25 @@ constexpr uint16_t kOutlineStyle = 0x1249;
 static void DrawWindowFrame() {
   const int16_t x = toolWindow.x, y = toolWindow.y;
   const int16_t w = toolWindow.width, h = toolWindow.height;
-  FillBox(x, y, x + w, y + h, 7);
-  FillBox(x + 2, y + 2, x + w - 3, y + 22, 1);  // title strip
-  DrawBox(x, y, x + w, y + h, 15);
-  DrawLine(x + w, y, x + w, y + h, 0);
-  DrawLine(x, y + h, x + w, y + h, 0);
-  DrawLine(x + 1, y + h - 1, x + w - 1, y + h - 1, 8);
-  DrawLine(x + w - 1, y + h - 1, x + w - 1, y + 1, 8);
+  FillBox(x, y, x + w, y + h, kLightGrey);
+  FillBox(x + 2, y + 2, x + w - 3, y + 22, kBlue);  // title strip
+  DrawBox(x, y, x + w, y + h, kWhite);
+  DrawLine(x + w, y, x + w, y + h, kBlack);
+  DrawLine(x, y + h, x + w, y + h, kBlack);
+  DrawLine(x + 1, y + h - 1, x + w - 1, y + h - 1, kDarkGrey);
+  DrawLine(x + w - 1, y + h - 1, x + w - 1, y + 1, kDarkGrey);
 }
 
 // The sunken white frame of a text box; its text is not drawn.
 static void DrawTextBoxFrame(const TextBox& box) {
   const int16_t x = box.x, y = box.y, w = box.width, h = box.height;
-  FillBox(x, y, x + w, y + h, 15);
-  DrawLine(x, y, x + w, y, 0);
-  DrawLine(x, y, x, y + h, 0);
-  DrawLine(x - 1, y - 1, x + w + 1, y - 1, 8);
-  DrawLine(x - 1, y - 1, x - 1, y + h + 1, 8);
-  DrawLine(x, y + h + 2, x + w + 2, y + h + 2, 15);
-  DrawLine(x + w + 2, y + h + 1, x + w + 2, y, 15);
+  FillBox(x, y, x + w, y + h, kWhite);
+  DrawLine(x, y, x + w, y, kBlack);
+  DrawLine(x, y, x, y + h, kBlack);
+  DrawLine(x - 1, y - 1, x + w + 1, y - 1, kDarkGrey);
+  DrawLine(x - 1, y - 1, x - 1, y + h + 1, kDarkGrey);
+  DrawLine(x, y + h + 2, x + w + 2, y + h + 2, kWhite);
+  DrawLine(x + w + 2, y + h + 1, x + w + 2, y, kWhite);
 }
 
 void OpenToolWindow(int16_t x, int16_t y, int16_t width, int16_t height) {
@@ -112,10 +113,10 @@ void ToggleToolWindow() {
 static void DrawOutline() {
   const int16_t x = toolWindow.x, y = toolWindow.y;
   const int16_t w = toolWindow.width, h = toolWindow.height;
-  DrawLine(x, y, x, y + h, 15, kOutlineStyle);          // left
-  DrawLine(x + w, y, x + w, y + h, 15, kOutlineStyle);  // right
-  DrawLine(x, y + h, x + w, y + h, 15, kOutlineStyle);  // bottom
-  DrawLine(x, y, x + w, y, 15, kOutlineStyle);          // top
+  DrawLine(x, y, x, y + h, kWhite, kOutlineStyle);          // left
+  DrawLine(x + w, y, x + w, y + h, kWhite, kOutlineStyle);  // right
+  DrawLine(x, y + h, x + w, y + h, kWhite, kOutlineStyle);  // bottom
+  DrawLine(x, y, x + w, y, kWhite, kOutlineStyle);          // top
 }
 
 static void SaveEdges() {
