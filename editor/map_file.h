@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Clear at start-up; set by the first LoadMap and never cleared. While clear a failure ends the
-// program; once set it is logged and the failed step is skipped.
-extern bool errorHandlerArmed;
+#include "platform/failures.h"  // errorHandlerArmed and LogError, defined here
 
 // The text before the first "." (all of it when there is none) followed by ".M3D".
 std::string MapFileName(std::string_view name);
@@ -17,5 +15,3 @@ void LoadMap(std::string& name);
 // Writes the wall list; name is rewritten to the file name written. Returns false when any
 // failure was raised (the old file is then left as it was).
 bool SaveMap(std::string& name);
-// Appends the five-line record to ERROR.LOG, with a 37 Hz beep.
-void LogError(int16_t code);

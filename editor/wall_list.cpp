@@ -8,8 +8,8 @@
 #include "platform/number_text.h"
 #include "platform/palette.h"
 #include "platform/pointer_and_system.h"
-#include "widgets/buttons.h"
-#include "widgets/tool_window.h"
+#include "widgets/buttons.h"      // CheckBoxState: the snap check box
+#include "widgets/tool_window.h"  // toolWindow.visible, kSnapCheckBox
 
 WallList walls;
 ChainState chain;
@@ -83,7 +83,7 @@ void PlaceWallPoint() {
   const PointerSample sample = MouseStatus();
   int16_t x = sample.x;
   int16_t y = sample.y;
-  if (CheckBoxState(1) == 1) {
+  if (CheckBoxState(kSnapCheckBox) == 1) {
     x = SnapToGrid(x);
     y = SnapToGrid(y);
   }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "editor/map_file.h"
 #include "platform/display.h"
 
 int16_t lastFailureCode = 0;

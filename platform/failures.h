@@ -30,6 +30,14 @@ const char* FailureMessage(int16_t code);
 // the code to LogError and returns, and the caller goes on with its next step.
 void RaiseFailure(int16_t code, std::string_view fileConcerned = {});
 
+// Defined by editor/map_file.cpp: clear at start-up, set when the main loop begins and by every
+// map load, never cleared. While clear a failure ends the program; once set it is logged and the
+// failed step is skipped.
+extern bool errorHandlerArmed;
+// Defined by editor/map_file.cpp: appends the failure's five-line record to the error log, with
+// a low beep.
+void LogError(int16_t code);
+
 // What the last RaiseFailure was given, and how many failures were raised in all (for tests and
 // diagnostics; nothing in the program acts on them).
 extern int16_t lastFailureCode;

@@ -3,8 +3,7 @@
 #pragma once
 #include <string>
 
-// The map name that Load, Save and the E key work with.
-extern std::string currentFileName;
+#include "widgets/text_box_and_list.h"  // currentFileName, defined here
 
 // Runs the program from start-up to its end; does not return.
 [[noreturn]] void ProgramEntry();

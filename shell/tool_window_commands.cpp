@@ -62,12 +62,12 @@ void CreateToolWindowWidgets(int16_t checkBoxState) {
 
 bool FieldClicks(const PointerSample& sample) {
   bool edited = false;
-  if (sample.left == -1 && StrictlyInside(textBoxTable[1], sample.x, sample.y)) {
-    EditTextBox(1);
-    currentFileName = textBoxTable[1].text;
+  if (sample.left == -1 && StrictlyInside(textBoxTable[kFileNameBox], sample.x, sample.y)) {
+    EditTextBox(kFileNameBox);
+    currentFileName = textBoxTable[kFileNameBox].text;
     edited = true;
   }
-  if (sample.left == -1 && StrictlyInside(textBoxTable[2], sample.x, sample.y)) {
+  if (sample.left == -1 && StrictlyInside(textBoxTable[kFileListBox], sample.x, sample.y)) {
     PickListEntry(sample.y);
   }
   ClickCheckBoxes(sample);

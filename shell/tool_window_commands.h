@@ -3,11 +3,10 @@
 #include <cstdint>
 
 #include "platform/pointer_and_system.h"
+#include "widgets/tool_window.h"  // CreateToolWindowWidgets, defined here
 
 // Opens the window at (5, 10), creates its widgets and draws it.
 void ToolWindowConstruction(int16_t checkBoxState);
-// The widgets alone, in creation order (used again by the drag rebuild).
-void CreateToolWindowWidgets(int16_t checkBoxState);
 // Returns true when the file-name box was edited in this turn.
 bool FieldClicks(const PointerSample& sample);
 // The button scan and the title-strip test. Command 1 ends the program through ExitScreen.

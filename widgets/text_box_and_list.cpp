@@ -12,7 +12,6 @@
 #include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
-#include "shell/startup_and_main_loop.h"
 #include "widgets/tool_window.h"
 #include "widgets/vector_font.h"
 
@@ -137,7 +136,7 @@ void ScrollListDown() {
 }
 
 void DrawFileList() {
-  const TextBox& frame = textBoxTable[2];
+  const TextBox& frame = textBoxTable[kFileListBox];
   FillBox(frame.x + 2, frame.y + 2, frame.x + frame.width, frame.y + frame.height, kWhite);
   MouseHide();
   if (fileList.listTop + 3 > fileList.listCount) fileList.listTop = fileList.listCount - 3;

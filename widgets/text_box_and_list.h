@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+// Defined by shell/startup_and_main_loop.cpp: the map name that Load, Save and the E key work
+// with. The file-name box and the file list set it.
+extern std::string currentFileName;
+
 constexpr int kTextBoxCapacity = 20;
 constexpr int kListCapacity = 100;
 

@@ -4,7 +4,6 @@
 #include "platform/number_text.h"
 #include "platform/palette.h"
 #include "platform/pointer_and_system.h"
-#include "shell/tool_window_commands.h"
 #include "widgets/buttons.h"
 #include "widgets/text_box_and_list.h"
 
@@ -183,8 +182,8 @@ void DragToolWindow() {
   nextButton = 1;
   nextTextBox = 1;
   nextCheckBox = 1;
-  // Check box 1 still holds its old state here: the rebuild keeps it.
-  CreateToolWindowWidgets(CheckBoxState(1));
+  // The snap check box still holds its old state here: the rebuild keeps it.
+  CreateToolWindowWidgets(CheckBoxState(kSnapCheckBox));
   MouseShow();
   EndToolWindow();
 }

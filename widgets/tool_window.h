@@ -26,6 +26,16 @@ extern int16_t nextEntry;                                  // next free entry, f
 // The screen under the shown window (15000 words) and the four drag outline edges.
 extern RectBuffer windowBackground;
 
+// The rows of the widget tables that the window's fixed construction order creates and that the
+// toolkit and the editor rely on.
+constexpr int16_t kFileNameBox = 1;   // text box: the file-name editor
+constexpr int16_t kFileListBox = 2;   // text box: the frame of the file list
+constexpr int16_t kSnapCheckBox = 1;  // check box "S T G": snap wall points to the grid
+
+// Defined by shell/tool_window_commands.cpp: creates the window's widgets in their fixed order.
+// The drag rebuilds the window with it.
+void CreateToolWindowWidgets(int16_t checkBoxState);
+
 void OpenToolWindow(int16_t x, int16_t y, int16_t width, int16_t height);
 // Appends an entry; false (and nothing written) when the registry is full.
 bool RegisterWidget(char kind, int16_t number);
