@@ -212,9 +212,8 @@ bool RunFrame(Scene& scene, ViewerState& state) {
   state.drawPage = page;
   SetPages(state.drawPage, state.shownPage);
 
-  UpdateAngles(state);
+  AdvanceMotion(state, scene);
   const FrameTrig t = LookUpTrig(scene, state);
-  MoveModelAndEye(state, t);
   EraseLines(scene, state.drawPage);
   for (int i = 0; i < scene.usedCount; ++i) {
     ProjectVertex(scene, state, scene.usedVertices[i], t.c1, t.s1, t.c2, t.s2);

@@ -17,7 +17,8 @@ struct ViewerState {
 };
 
 void ResetViewerState(ViewerState& state);
-// Steps 2 to 5 of a frame: angles, the model's motion and the eye.
+// A frame's motion: the angles turn, the model moves along its heading and the eye chases it
+// or drifts.
 void AdvanceMotion(ViewerState& state, const Scene& scene);
 // Projects vertex v into scene.screenX/screenY with the frame's four trigonometric values.
 void ProjectVertex(Scene& scene, const ViewerState& state, int16_t v, int32_t c1, int32_t s1,

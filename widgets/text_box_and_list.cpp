@@ -95,7 +95,8 @@ void EditTextBox(int16_t i) {
     }
   } while (key != "\r" && key != "\x1b");
 
-  // Drawn with the cursor shown, as it always has been.
+  // Drawn with the cursor shown: the back end composes the cursor over the picture, so the
+  // screen is the same either way.
   DrawLine(caretX, baseline, caretX, caretTop, kWhite);
   DrawText(text, textX, baseline, 8, kBlack, 0, 0);
   currentFileName = text;

@@ -81,7 +81,6 @@ void RedrawToolWindow() {
   for (int16_t e = 1; e < nextEntry && e <= kRegistryCapacity; e++) {
     const WidgetEntry& entry = widgetRegistry[e];
     const int16_t n = TextNumber(entry.index);
-    // The three kind tests are made one after another on every entry.
     if (entry.kind == "C" && n >= 1 && n <= kCheckBoxCapacity) DrawCheckBox(n);
     if (entry.kind == "B" && n >= 1 && n <= kButtonCapacity) RedrawButton(n);
     if (entry.kind == "T" && n >= 1 && n <= kTextBoxCapacity) {

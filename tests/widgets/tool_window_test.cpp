@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/tool_window_commands.h"
@@ -196,7 +196,7 @@ TEST_F(ToolWindowTest, OutlineStaysAtTheStartPlaceWhileDragging) {
 // Pressed and released without a move: rebuilt in place with the same entries, the check box
 // keeping its state.
 TEST_F(ToolWindowTest, DragWithoutMovingRebuildsInPlace) {
-  if (nextCheckBox == 1) GTEST_SKIP() << "the construction list creates no check box";
+  ASSERT_GT(nextCheckBox, 1) << "the construction list creates the snap check box";
   std::vector<std::string> before;
   for (int16_t e = 1; e < nextEntry; e++) {
     before.push_back(widgetRegistry[e].kind + widgetRegistry[e].index);
