@@ -8,6 +8,7 @@
 
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
+#include "platform/letters.h"
 
 std::string_view macroReferences[kMacroReferenceCount + 1];
 
@@ -207,7 +208,7 @@ bool NextCommand(MacroRun& run, char& command) {
     }
     if (r.pos < r.text.size()) {
       const char c = r.text[r.pos++];
-      command = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      command = UpperLetter(c);
       return true;
     }
     if (run.depth == 0) return false;

@@ -14,11 +14,9 @@
 
 #include "platform/failures.h"
 #include "platform/fixed_names.h"
+#include "platform/letters.h"
 
 namespace {
-
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -26,12 +24,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
   }
   return true;
-}
-
-std::string Lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerLetter(c);
-  return out;
 }
 
 // A field of width columns, the text left-aligned and cut to fit.
@@ -71,7 +63,7 @@ std::vector<ListedFile> ListedMapFiles() {
     const std::string name = entry->d_name;
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) continue;  // no base name to list
-    if (Lowered(name.substr(dot + 1)) != "m3d") continue;
+    if (LowerLetters(name.substr(dot + 1)) != "m3d") continue;
     // A name with a line break or other control character would break the line structure.
     if (std::any_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 32; })) {
@@ -79,7 +71,7 @@ std::vector<ListedFile> ListedMapFiles() {
     }
     struct stat info;
     if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    files.push_back({name.substr(0, dot), name.substr(dot + 1), Lowered(name),
+    files.push_back({name.substr(0, dot), name.substr(dot + 1), LowerLetters(name),
                      static_cast<uintmax_t>(info.st_size)});
   }
   closedir(dir);

@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/failures.h"
+#include "platform/letters.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -178,10 +179,7 @@ std::string CommandLineText() {
   }
   size_t first = text.find_first_not_of(' ');
   text.erase(0, first == std::string::npos ? text.size() : first);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  return UpperLetters(text);
 }
 
 std::string DateText() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/graphics_surface.h"
+#include "platform/letters.h"
 #include "platform/number_text.h"
 #include "platform/palette.h"
 #include "platform/pointer_and_system.h"
@@ -152,9 +153,7 @@ bool ApplyViewerKey(ViewerState& state, std::string_view key) {
     return true;
   }
   if (key.size() != 1) return true;
-  char c = key[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  switch (c) {
+  switch (UpperLetter(key[0])) {
     case 'A':
       state.chaseMode = !state.chaseMode;
       break;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
+#include "platform/letters.h"
 #include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
@@ -149,19 +150,10 @@ void DrawFileList() {
   MouseShow();
 }
 
-static char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-static char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-static std::string Lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerLetter(c);
-  return out;
-}
-
 // One listing line as a list entry: lower case with a capital first letter, its first 8
 // characters, trimmed. The temporary map is left out; lines beyond entry 100 are dropped.
 static void StoreListingLine(const std::string& line) {
-  std::string entry = Lowered(line);
+  std::string entry = LowerLetters(line);
   if (!entry.empty()) entry[0] = UpperLetter(entry[0]);
   entry = entry.substr(0, 8);
   const size_t begin = entry.find_first_not_of(' ');
