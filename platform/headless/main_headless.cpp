@@ -16,13 +16,37 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: korvane-headless --script FILE [--shots DIR] [--trace FILE]\n"
+    "         [--clock 'YYYY-MM-DD HH:MM:SS.CC'] [--no-mouse] [--max-polls N]\n"
+    "         [--disk-full-after BYTES] [-- ARGUMENT...]\n";
+
+// The --help text: the usage, then what each option and script line does.
+constexpr char kHelp[] =
+    "Runs Korvane without a window, with its input from a script, for tests and screenshots.\n"
+    "  --script FILE            the script to run (required)\n"
+    "  --shots DIR              folder for the shot pictures (default: the current folder)\n"
+    "  --trace FILE             appends the beeps and the programs run to FILE\n"
+    "  --clock 'YYYY-MM-DD HH:MM:SS.CC'  a fixed clock (default 2000-01-01 00:00:00.00)\n"
+    "  --no-mouse               no pointer device answers\n"
+    "  --max-polls N            polls allowed after the script has run out (default 1000000)\n"
+    "  --disk-full-after BYTES  file writes fail as on a full disk after BYTES bytes\n"
+    "  -- ARGUMENT...           the program's own argument text\n"
+    "  --help, --version        print this text or the version (as the only argument)\n"
+    "Script lines:\n"
+    "  move X Y                 the pointer moves to X, Y\n"
+    "  press left|right         a button goes down\n"
+    "  release left|right       a button goes up\n"
+    "  key TEXT                 keys typed (\\e Escape, \\r Enter, \\b Backspace, \\\\, \\s "
+    "blank)\n"
+    "  scan N                   a key with scan code N and no character\n"
+    "  hold N                   N polls pass\n"
+    "  shot NAME                writes the screen to DIR/NAME.png\n"
+    "Exit status: 0 ordinary end, 1 failure, 2 bad option or script line, 3 the script ran\n"
+    "out and the program did not end.\n";
+
 [[noreturn]] void Usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "korvane-headless: %s\n"
-               "usage: korvane-headless --script FILE [--shots DIR] [--trace FILE]\n"
-               "         [--clock 'YYYY-MM-DD HH:MM:SS.CC'] [--no-mouse] [--max-polls N]\n"
-               "         [--disk-full-after BYTES] [-- ARGUMENT...]\n",
-               problem.c_str());
+  std::fprintf(stderr, "korvane-headless: %s\n%s", problem.c_str(), kUsage);
   HeadlessExit(2);
 }
 
@@ -67,6 +91,15 @@ bool ParseClock(std::string_view text, ClockReading& clock) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Only the whole argument list "--help" or "--version" asks for these.
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::puts("korvane-headless " KORVANE_VERSION);
+    return 0;
+  }
   HeadlessReset();
   std::string scriptPath;
   int i = 1;
