@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds Korvane and runs every test: the unit and whole-session tests, the same again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers, a long random session and a test
-# in a real window. "tools/test.sh --quick" runs only the first stage.
+# Builds Korvane and runs every test: the unit and whole-session tests, the installed programs
+# and desktop files, the Debian package, the same tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzzers, a long random session and a test in a real window.
+# "tools/test.sh --quick" leaves out the package and everything after it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
-"$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
-[ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick
+"$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
+  desktop-file-utils appstream man-db xdg-user-dirs
+[ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick \
+  dpkg-dev file
 
 passed=0
 failed=0
@@ -58,21 +61,13 @@ build() {  # build FOLDER CMAKE-OPTIONS...
 stage "build" build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 stage "tests" run_ctest "$top/build"
 
-# The installed program finds its resources in share/korvane from any folder.
-install_check() {
-  local prefix folder
-  prefix=$(mktemp -d)
-  folder=$(mktemp -d)
-  cmake --install "$top/build" --prefix "$prefix" >/dev/null &&
-    printf 'key \\e\nhold 10\nkey x\n' >"$folder/script" &&
-    (cd "$folder" && "$prefix/bin/korvane-headless" --script script >/dev/null)
-  local status=$?
-  rm -rf "$prefix" "$folder"
-  return $status
-}
-stage "installed program" install_check
+# Installed right after the run command (in a build folder only it builds), the programs find
+# their resources in share/korvane from any folder; then the desktop files as installed.
+stage "installed programs" "$top/tools/install_test.sh" programs "$top/build-run"
+stage "desktop files" "$top/tools/install_test.sh" desktop "$top/build-run"
 
 if [ $quick -eq 0 ]; then
+  stage "Debian package" "$top/tools/install_test.sh" deb "$top/build"
   export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   stage "sanitizer build" build "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \

@@ -33,7 +33,7 @@ constexpr char kHelp[] =
     "  --disk-full-after BYTES  file writes fail as on a full disk after BYTES bytes\n"
     "  -- ARGUMENT...           the program's own argument text\n"
     "  --help, --version        print this text or the version (as the only argument)\n"
-    "Script lines:\n"
+    "Script lines (blank lines and lines beginning with # are skipped):\n"
     "  move X Y                 the pointer moves to X, Y\n"
     "  press left|right         a button goes down\n"
     "  release left|right       a button goes up\n"
