@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised (-O2, no debug checks), runs them and prints each figure as a
-# ratio to the reference timed beside it in the same run. Extra arguments go to korvane_bench
-# (for instance --benchmark_filter=DrawLine). The build folder is build-bench, or $KORVANE_BENCH_BUILD.
+# Builds the benchmarks optimised (-O2, no debug checks), runs each one several times and prints
+# the median of each figure as a ratio to the reference timed beside it in the same run. The
+# repetitions are $KORVANE_BENCH_REPETITIONS (5 unless set). Extra arguments go to korvane_bench
+# (for instance --benchmark_filter=DrawLine, or --benchmark_repetitions=N, which wins). The build
+# folder is build-bench, or $KORVANE_BENCH_BUILD.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORVANE_BENCH_BUILD:-$top/build-bench}
@@ -13,6 +15,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # The benchmarks make their map folder under TMPDIR; SDL needs no display.
 TMPDIR=$scratch SDL_VIDEODRIVER=dummy "$build/bench/korvane_bench" \
+  --benchmark_repetitions="${KORVANE_BENCH_REPETITIONS:-5}" \
   --benchmark_out="$scratch/result.json" --benchmark_out_format=json "$@"
 
 # Which sources were measured: the commit, and the files changed since it.
@@ -25,11 +28,19 @@ python3 - "$scratch/result.json" "$source_state" <<'EOF'
 import json, os, sys
 
 data = json.load(open(sys.argv[1]))
-runs = {}
+# With repetitions, the figures are the medians Google Benchmark reports (each counter's median
+# over the repetitions); a single run has no aggregates and stands for itself.
+runs, medians, repetitions = {}, {}, 1
 for b in data["benchmarks"]:
-    if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+    if b.get("error_occurred"):
         continue
-    runs[b["name"].replace("/manual_time", "")] = b
+    name = b.get("run_name", b["name"]).replace("/manual_time", "")
+    repetitions = max(repetitions, b.get("repetitions", 1))
+    if b.get("run_type", "iteration") == "iteration":
+        runs[name] = b
+    elif b.get("aggregate_name") == "median":
+        medians[name] = b
+runs.update(medians)
 
 unit_ns = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -101,8 +112,10 @@ if b is not None:
 
 head = ("Figure", "Korvane", "Reference", "Reference time", "Ratio", "Target", "Met")
 print()
-print("Side by side in one run on %d processors (%s); sources %s" % (
-    len(os.sched_getaffinity(0)), data["context"].get("date", ""), sys.argv[2]))
+print("Side by side in one run on %d processors (%s), %s; sources %s" % (
+    len(os.sched_getaffinity(0)), data["context"].get("date", ""),
+    "median of %d repetitions" % repetitions if repetitions > 1 else "one repetition",
+    sys.argv[2]))
 print()
 print("| " + " | ".join(head) + " |")
 print("|" + "|".join("---" for _ in head) + "|")
