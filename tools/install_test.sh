@@ -3,8 +3,9 @@
 #   install_test.sh programs BUILD  tools/run.sh into BUILD, then an install: the programs find
 #                                   their files from an empty folder; --help and --version print
 #                                   and end without a display
-#   install_test.sh desktop BUILD   the menu entry, catalogue entry, manual pages, icons and the
-#                                   desktop launcher, as installed from BUILD
+#   install_test.sh desktop BUILD   the menu entry, catalogue entry, manual pages, icons (as
+#                                   tools/make_icons.py draws them) and the desktop launcher, as
+#                                   installed from BUILD
 #   install_test.sh deb BUILD       cpack's Debian package from BUILD: its name and dependencies,
 #                                   installed with apt-get, run from an empty folder and removed
 set -euo pipefail
@@ -137,9 +138,14 @@ check_desktop() {
     MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" >/dev/null 2>"$scratch/err"
     [ ! -s "$scratch/err" ] || fail "man $page: $(cat "$scratch/err")"
   done
-  local size
+  local size file
   for size in 16 22 24 32 48 64 128 256; do
     check_png_size "$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png" "$size"
+  done
+  # The committed icons are the ones tools/make_icons.py draws from the program's own files.
+  python3 "$top/tools/make_icons.py" "$scratch/icons" || fail "tools/make_icons.py failed"
+  for file in $(cd "$scratch/icons" && find . -type f); do
+    cmp -s "$scratch/icons/$file" "$top/$file" || fail "$file differs from what make_icons.py draws"
   done
   check_launcher "$prefix"
 }

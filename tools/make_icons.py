@@ -6,11 +6,13 @@ and to the right, their corners joined) and the colours from platform/palette.h,
 afresh at each size with whole-pixel lines, so every size stays crisp pixel art. Writes
 desktop/icons/hicolor/SIZExSIZE/apps/korvane.png for the desktop and resources/KORVANE.BMP
 (64 x 64, for the window) and checks that the shape drawn at its own size gives back the bitmap.
-Python's standard library only.
+With a folder as argument it writes there instead (the tests compare that with the committed
+files). Python's standard library only.
 """
 import os
 import re
 import struct
+import sys
 import zlib
 
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -141,15 +143,16 @@ def write(path, data):
 
 
 def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else TOP
     rgb = palette()
     ones = read_bitmap(os.path.join(TOP, "resources", "3D.BGF"))
     side, depth, origin = cube_shape(ones)
     check_shape(ones, side, depth, origin)
     for size in SIZES:
         name = "%dx%d" % (size, size)
-        write(os.path.join(TOP, "desktop", "icons", "hicolor", name, "apps", "korvane.png"),
+        write(os.path.join(out, "desktop", "icons", "hicolor", name, "apps", "korvane.png"),
               png(draw_icon(size, side, depth), rgb))
-    write(os.path.join(TOP, "resources", "KORVANE.BMP"),
+    write(os.path.join(out, "resources", "KORVANE.BMP"),
           bmp(draw_icon(WINDOW_ICON_SIZE, side, depth), rgb))
 
 
