@@ -2,8 +2,9 @@
 """Draws Korvane's application icon: the tool window's raised 3D button with its cube.
 
 The cube's shape is read from resources/3D.BGF (a front square and the same square set back up
-and to the right, their corners joined) and the colours from platform/palette.h, then drawn
-afresh at each size with whole-pixel lines, so every size stays crisp pixel art. Writes
+and to the right, their corners joined) and the colours from platform/palette.h; the icon is
+drawn afresh with 1-pixel lines at each size below 64 and scaled up by whole pixels from 32 at
+64 and above, so every size stays crisp pixel art. Writes
 desktop/icons/hicolor/SIZExSIZE/apps/korvane.png for the desktop and resources/KORVANE.BMP
 (64 x 64, for the window) and checks that the shape drawn at its own size gives back the bitmap.
 With a folder as argument it writes there instead (the tests compare that with the committed
@@ -52,7 +53,7 @@ def cube_shape(ones):
 
 
 def cube_edges(left, top, side, depth):
-    """The 12 edges as pairs of corner points (top-left corners of the pen)."""
+    """The 12 edges as pairs of corner points."""
     front = [(left, top + depth), (left + side, top + depth),
              (left + side, top + depth + side), (left, top + depth + side)]
     back = [(x + depth, y - depth) for x, y in front]
@@ -64,17 +65,12 @@ def cube_edges(left, top, side, depth):
     return edges
 
 
-def stroke(pixels, size, a, b, pen, colour):
-    """A straight line from a to b (straight or at 45 degrees) with a square pen."""
+def stroke(pixels, a, b, colour):
+    """A 1-pixel line from a to b, straight or at 45 degrees, as the bitmap's lines are."""
     (ax, ay), (bx, by) = a, b
-    steps = max(abs(bx - ax), abs(by - ay))
+    steps = max(abs(bx - ax), abs(by - ay), 1)
     for k in range(steps + 1):
-        x = ax + (bx - ax) * k // steps if steps else ax
-        y = ay + (by - ay) * k // steps if steps else ay
-        for dy in range(pen):
-            for dx in range(pen):
-                if 0 <= x + dx < size and 0 <= y + dy < size:
-                    pixels[y + dy][x + dx] = colour
+        pixels[ay + (by - ay) * k // steps][ax + (bx - ax) * k // steps] = colour
 
 
 def draw_icon(size, side, depth):
@@ -99,7 +95,7 @@ def draw_icon(size, side, depth):
     cube_side = round(span * side / (side + depth))
     at = 1 + (n - 3 - span) // 2
     for a, b in cube_edges(at, at, cube_side, span - cube_side):
-        stroke(pixels, n, a, b, 1, BLACK)
+        stroke(pixels, a, b, BLACK)
     return [[c for c in row for _ in range(pen)] for row in pixels for _ in range(pen)]
 
 
@@ -107,7 +103,7 @@ def check_shape(ones, side, depth, origin):
     size = 40
     pixels = [[None] * size for _ in range(size)]
     for a, b in cube_edges(origin[0], origin[1], side, depth):
-        stroke(pixels, size, a, b, 1, BLACK)
+        stroke(pixels, a, b, BLACK)
     drawn = {(x, y) for y in range(size) for x in range(size) if pixels[y][x] is not None}
     assert drawn == ones, "3D.BGF is not the cube this script draws; the icon would differ"
 
