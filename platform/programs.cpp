@@ -14,10 +14,8 @@ extern char** environ;
 namespace {
 
 bool OnPath(const char* program) {
-  std::string_view rest = EnvironmentValue("PATH");
-  if (rest.empty()) return false;
-  const std::string path(rest);
-  rest = path;
+  const std::string path = EnvironmentValue("PATH");
+  std::string_view rest = path;
   while (!rest.empty()) {
     size_t colon = rest.find(':');
     std::string candidate(rest.substr(0, colon));
