@@ -1,8 +1,6 @@
 // The web page back end: the screen drawn into the page's canvas, the pointer and keys from the
 // page's events, tones through Web Audio, and the page's own text editor in place of external
 // programs. The program keeps polling; through Asyncify each rest hands the browser its turn.
-#include <emscripten.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,23 +21,24 @@ constexpr int64_t kEditorPollNanos = 50 * 1000 * 1000;
 
 int16_t ShownHeight() { return surface.height > 0 ? surface.height : kMode12Height; }
 
-// Gives the browser its turn, resting at least nanos (to the next whole millisecond).
+// Gives the browser its turn, resting up to nanos (to the next whole millisecond); input ends
+// the rest early.
 void TakeTurn(int64_t nanos) {
   int64_t from = MonotonicNanos();
-  emscripten_sleep(unsigned((std::max<int64_t>(nanos, 0) + 999999) / 1000000));
+  korvane_web_rest(int((std::max<int64_t>(nanos, 0) + 999999) / 1000000));
   NoteYield(from, MonotonicNanos());
 }
 
-// Takes in every event the page queued. True when any input arrived. A script's run ignores
-// the page's own input.
-bool PumpEvents(bool keepInput) {
+// Takes in every event the page queued, at time now. True when any input arrived. A script's
+// run ignores the page's own input.
+bool PumpEvents(bool keepInput, int64_t now) {
   bool input = false;
   double numbers[7];
   char key[32];
   while (int kind = korvane_web_next_event(numbers, key, int(sizeof key))) {
     WebEvent event{WebEventKind(kind),  numbers[0],      numbers[1],      numbers[2], numbers[3],
                    int32_t(numbers[4]), numbers[5] != 0, numbers[6] != 0, key};
-    input = TakeWebEvent(event, keepInput && !webScriptMode, MonotonicNanos()) || input;
+    input = TakeWebEvent(event, keepInput && !webScriptMode, now) || input;
   }
   return input && !webScriptMode;
 }
@@ -55,25 +54,28 @@ CursorView CurrentCursor() {
   return CursorAt(x, y);
 }
 
-// Presents when a frame is due and the picture changed. True when it presented.
-bool PresentWhenDue() {
-  if (MonotonicNanos() - webPacing.lastPresent < kFrameNanos) return false;
+// Presents when a frame is due at time now and the picture changed. True when it presented.
+bool PresentWhenDue(int64_t now) {
+  if (now - webPacing.lastPresent < kFrameNanos) return false;
   CursorView cursor = CurrentCursor();
   if (!WebFrameDiffers(cursor)) return false;
   ComposeWebFrame(cursor);
   korvane_web_present(webFrame.rgba, webFrame.height);
-  webPacing.lastPresent = MonotonicNanos();
+  webPacing.lastPresent = now;
   return true;
 }
 
 // The duties every poll shares: input in, the picture out when due, and the browser's turn
-// after a present or when enough idle polls have earned a rest.
-void Poll() {
-  bool input = PumpEvents(true);
-  bool presented = PresentWhenDue();
-  int64_t rest = RestAfterPoll(!input && !webScriptMode, MonotonicNanos());
+// after a present or when enough idle polls have earned a rest. Returns the time of the poll
+// (one clock reading serves it all: a poll must cost little, the program makes thousands).
+int64_t Poll() {
+  int64_t now = MonotonicNanos();
+  bool input = PumpEvents(true, now);
+  bool presented = PresentWhenDue(now);
+  int64_t rest = RestAfterPoll(!input && !webScriptMode, now);
   if (presented && rest < 0) rest = 0;
   if (rest >= 0) TakeTurn(rest);
+  return now;
 }
 
 }  // namespace
@@ -81,14 +83,14 @@ void Poll() {
 bool DisplayPointerPresent() { return true; }
 
 RawPointer DisplayPollPointer() {
-  Poll();
+  int64_t now = Poll();
   if (webScriptMode) {
     WebScriptPoll();
     return WebScriptPointer();
   }
   RawPointer p{0, 0, 0};
   WebPointerPixel(ShownHeight(), p.x, p.y);
-  p.buttons = TakeWebButtons(MonotonicNanos());
+  p.buttons = TakeWebButtons(now);
   return p;
 }
 
@@ -119,7 +121,7 @@ void DisplayPageShown() {
     if (rest >= 0) TakeTurn(rest);
   }
   webPacing.lastPage = target;
-  PumpEvents(true);
+  PumpEvents(true, MonotonicNanos());
   CursorView cursor = CurrentCursor();
   if (WebFrameDiffers(cursor)) {  // a still view costs nothing
     ComposeWebFrame(cursor);
@@ -145,11 +147,11 @@ bool DisplayRunProgram(std::string_view, std::string_view argument) {
   // its own. It works on the file named by the argument while the program waits.
   korvane_web_edit_file(std::string(argument).c_str());
   while (korvane_web_editing()) {
-    PumpEvents(false);
-    PresentWhenDue();
+    PumpEvents(false, MonotonicNanos());
+    PresentWhenDue(MonotonicNanos());
     TakeTurn(kEditorPollNanos);
   }
-  PumpEvents(false);
+  PumpEvents(false, MonotonicNanos());
   ForgetWebPresses();
   return true;
 }

@@ -16,6 +16,13 @@ mergeInto(LibraryManager.library, {
     return event.kind;
   },
 
+  // Rests until the time is up or input arrives, whichever comes first; the browser has its turn
+  // meanwhile.
+  korvane_web_rest__deps: ['$Asyncify'],
+  korvane_web_rest: function (milliseconds) {
+    return Asyncify.handleSleep(wakeUp => KorvanePage.rest(milliseconds, wakeUp));
+  },
+
   korvane_web_present: function (rgba, height) {
     KorvanePage.present(HEAPU8.subarray(rgba, rgba + 640 * 4 * height), height);
   },

@@ -40,8 +40,9 @@ void ComposeWebFrame(const CursorView& cursor);
 
 // When the browser gets its turn. The program polls without waiting; the window rests half a
 // millisecond at every poll that finds no input. A browser's timers are coarse (4 ms after a few
-// nested ones), so the rest owed is gathered and taken in slices, and a slice that overruns is
-// paid back by the polls after it: idle polls still run at the window's rate on average.
+// nested ones) and each turn costs, so the rest owed is gathered and taken in slices, which input
+// ends early, and a slice that overruns is paid back by the polls after it: idle polls still run
+// at the window's rate on average.
 struct WebPacing {
   int64_t owedNanos;    // rest earned by idle polls and not yet taken (negative: overpaid)
   int64_t lastYield;    // when the browser last had its turn
@@ -52,7 +53,7 @@ extern WebPacing webPacing;
 
 constexpr int64_t kFrameNanos = 1000000000 / 60;
 constexpr int64_t kIdlePollNanos = 500000;
-constexpr int64_t kRestSliceNanos = 10000000;
+constexpr int64_t kRestSliceNanos = 50000000;   // input ends a rest early
 constexpr int64_t kLongestRunNanos = 30000000;  // the browser's turn comes at least this often
 
 // Nanoseconds to rest after a poll at time now (idle: no input arrived), or -1 for none. 0 means

@@ -10,6 +10,8 @@ extern "C" {
 // Takes the next queued input event: returns its WebEventKind (0 when none is left) and fills
 // numbers (x, y, width, height, button, ctrl, meta) and key (KeyboardEvent.key, cut to keySize).
 int korvane_web_next_event(double* numbers, char* key, int keySize);
+// Gives the browser its turn: returns after milliseconds, or sooner when input arrives.
+void korvane_web_rest(int milliseconds);
 // Draws 640 x height RGBA pixels into the canvas.
 void korvane_web_present(const uint8_t* rgba, int height);
 // A square-wave tone of the given length, after those already waiting.

@@ -15,6 +15,7 @@ var KorvanePage = {
   context: null,
   audio: null,       // the AudioContext, made at the first input (browsers require one)
   audioEnd: 0,       // when the last waiting tone ends, in the context's time
+  wake: null,        // ends the program's rest early, while it rests
 
   // Keys the program uses: the browser must not act on them too (no scrolling on arrows).
   programKeys: new Set(['Enter', 'Escape', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
@@ -52,6 +53,7 @@ var KorvanePage = {
     } else if (this.events.length < 256) {
       this.events.push(record);
     }
+    if (this.wake) this.wake();
   },
 
   listen() {
@@ -80,9 +82,28 @@ var KorvanePage = {
     if (!shortcut && (event.key.length === 1 || this.programKeys.has(event.key))) {
       event.preventDefault();
     }
-    const box = this.canvas.getBoundingClientRect();
-    this.events.length < 256 && this.events.push({kind: 4, x: 0, y: 0, width: box.width,
-      height: box.height, button: 0, ctrl: event.ctrlKey, meta: event.metaKey, key: event.key});
+    if (this.events.length < 256) {
+      this.events.push({kind: 4, x: 0, y: 0, width: 0, height: 0, button: 0,
+        ctrl: event.ctrlKey, meta: event.metaKey, key: event.key});
+    }
+    if (this.wake) this.wake();
+  },
+
+  // The program's rest: ended by the timer or by the next input, after the input's handler.
+  rest(milliseconds, wakeUp) {
+    let resting = true;
+    const done = () => {
+      if (!resting) return;
+      resting = false;
+      clearTimeout(timer);
+      this.wake = null;
+      wakeUp();
+    };
+    const timer = setTimeout(done, milliseconds);
+    this.wake = () => {
+      this.wake = null;
+      Promise.resolve().then(done);
+    };
   },
 
   takeEvent() {
