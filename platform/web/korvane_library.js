@@ -18,9 +18,12 @@ mergeInto(LibraryManager.library, {
 
   // Rests until the time is up or input arrives, whichever comes first; the browser has its turn
   // meanwhile.
-  korvane_web_rest__deps: ['$Asyncify'],
+  // The program resumes as a callback of the runtime's, which takes its exit in its stride.
+  korvane_web_rest__deps: ['$Asyncify', '$callUserCallback'],
   korvane_web_rest: function (milliseconds) {
-    return Asyncify.handleSleep(wakeUp => KorvanePage.rest(milliseconds, wakeUp));
+    return Asyncify.handleSleep(wakeUp => {
+      KorvanePage.rest(milliseconds, () => callUserCallback(wakeUp));
+    });
   },
 
   korvane_web_present: function (rgba, height) {

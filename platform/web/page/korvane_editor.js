@@ -53,6 +53,8 @@ Object.assign(KorvanePage, {
     this.editing = true;
     document.getElementById('editor').hidden = false;
     area.focus();
+    area.setSelectionRange(0, 0);
+    area.scrollTop = 0;
   },
 
   closeEditor(keep) {

@@ -171,6 +171,7 @@ var KorvanePage = {
     this.state = 'ended';
     this.status = status;
     document.getElementById('ended').hidden = false;
+    this.canvas.style.cursor = 'default';  // the program no longer draws its own
     this.flush();
   },
 
