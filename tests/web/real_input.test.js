@@ -202,3 +202,56 @@ test('Open maps… copies the chosen maps into the folder and starts again with 
   const expected = headlessPicture({'TRI.M3D': square, 'extra.m3d': square});
   assert.equal(sameApartFromCorner(await canvasPicture(), expected), null);
 });
+
+// ERROR.LOG with each record's date and time left out, which differ between the two runs.
+function undated(log) {
+  return log.replace(/Date Was : [^\r]*/g, 'Date Was : -').replace(/Time Was : [^\r]*/g, 'Time Was : -');
+}
+
+test('E on a map that cannot be read leaves the same records as on the desktop', async () => {
+  // On the desktop: a missing map and a folder named like one, each edited with an editor that
+  // ends at once ("true"), then read again.
+  const folder = support.sampleFolder();
+  fs.mkdirSync(path.join(folder, 'DIR.M3D'));
+  const script = path.join(scratch, 'unreadable.script');
+  fs.writeFileSync(script, ['move 54 50', 'press left', 'hold 12', 'release left', 'hold 12',
+    'key NOPE\\r', 'hold 20', 'key e', 'hold 30',
+    'move 600 400', 'press right', 'hold 12', 'release right', 'hold 12',
+    'move 54 50', 'press left', 'hold 12', 'release left', 'hold 12',
+    'key \\b\\b\\b\\bDIR\\r', 'hold 20', 'key e', 'hold 30', 'key \\e', 'hold 1', 'key x', ''].join('\n'));
+  const run = support.runHeadless(folder, script, [], {VISUAL: 'true'});
+  assert.equal(run.status, 0, run.stderr);
+  const desktopLog = fs.readFileSync(path.join(folder, 'ERROR.LOG'), 'latin1');
+  fs.rmSync(folder, {recursive: true, force: true});
+  fs.rmSync(run.shots, {recursive: true, force: true});
+
+  await page.evaluate(() => Module.FS.mkdir('/maps/DIR.M3D'));
+  const problems = [];
+  for (const [typing, expectText] of [['NOPE', ''], ['\b\b\b\bDIR', '']]) {
+    await click(54, 50);
+    for (const character of typing) {
+      if (character === '\b') await page.keyboard.press('Backspace');
+      else await page.keyboard.type(character);
+    }
+    await page.keyboard.press('Enter');
+    await new Promise(resolve => setTimeout(resolve, 150));
+    await page.keyboard.press('e');
+    await support.waitForPage(page, () => KorvanePage.editing);
+    assert.equal(await page.$eval('#editor-text', area => area.value), expectText);
+    problems.push(await page.$eval('#editor-problem', line => line.textContent));
+    await page.click('#editor-cancel');
+    await support.waitForPage(page, () => !KorvanePage.editing);
+    await new Promise(resolve => setTimeout(resolve, 300));
+    if (typing === 'NOPE') await click(600, 400, 'right');
+  }
+  // A missing map is a new file to the editor; a folder cannot be read, so it cannot be saved.
+  assert.deepEqual(problems, ['', 'DIR.M3D cannot be read.']);
+  const deadline = Date.now() + 20000;
+  let stored = null;
+  while (Date.now() < deadline) {
+    stored = await storedFile('ERROR.LOG');
+    if (stored && undated(Buffer.from(stored).toString('latin1')) === undated(desktopLog)) break;
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  assert.equal(undated(Buffer.from(stored || []).toString('latin1')), undated(desktopLog));
+});

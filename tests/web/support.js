@@ -102,12 +102,13 @@ function sampleFolder() {
   return folder;
 }
 
-// Runs korvane-headless in folder with the script file; its shots go to shots/.
-function runHeadless(folder, scriptPath, programArguments = []) {
+// Runs korvane-headless in folder with the script file and more environment variables; its
+// shots go to a fresh folder, returned as shots.
+function runHeadless(folder, scriptPath, programArguments = [], environment = {}) {
   const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'korvane-web-shots-'));
   const run = childProcess.spawnSync(headlessProgram,
     ['--script', scriptPath, '--shots', shots, '--', ...programArguments],
-    {cwd: folder, encoding: 'utf8', timeout: 120000});
+    {cwd: folder, encoding: 'utf8', timeout: 120000, env: {...process.env, ...environment}});
   return {status: run.status, stderr: run.stderr, shots};
 }
 
