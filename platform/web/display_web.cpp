@@ -54,15 +54,20 @@ CursorView CurrentCursor() {
   return CursorAt(x, y);
 }
 
-// Presents when a frame is due at time now and the picture changed. True when it presented.
-bool PresentWhenDue(int64_t now) {
-  if (now - webPacing.lastPresent < kFrameNanos) return false;
+// Draws the canvas at time now when the picture changed (a still picture costs nothing). True
+// when it drew.
+bool PresentIfChanged(int64_t now) {
   CursorView cursor = CurrentCursor();
   if (!WebFrameDiffers(cursor)) return false;
   ComposeWebFrame(cursor);
   korvane_web_present(webFrame.rgba, webFrame.height);
   webPacing.lastPresent = now;
   return true;
+}
+
+// Presents when a frame is due at time now, at most 60 a second.
+bool PresentWhenDue(int64_t now) {
+  return now - webPacing.lastPresent >= kFrameNanos && PresentIfChanged(now);
 }
 
 // The duties every poll shares: input in, the picture out when due, and the browser's turn
@@ -121,13 +126,9 @@ void DisplayPageShown() {
     if (rest >= 0) TakeTurn(rest);
   }
   webPacing.lastPage = target;
-  PumpEvents(true, MonotonicNanos());
-  CursorView cursor = CurrentCursor();
-  if (WebFrameDiffers(cursor)) {  // a still view costs nothing
-    ComposeWebFrame(cursor);
-    korvane_web_present(webFrame.rgba, webFrame.height);
-    webPacing.lastPresent = MonotonicNanos();
-  }
+  now = MonotonicNanos();
+  PumpEvents(true, now);
+  PresentIfChanged(now);
 }
 
 void DisplayBeep(float frequency, float ticks) {
@@ -147,8 +148,9 @@ bool DisplayRunProgram(std::string_view, std::string_view argument) {
   // its own. It works on the file named by the argument while the program waits.
   korvane_web_edit_file(std::string(argument).c_str());
   while (korvane_web_editing()) {
-    PumpEvents(false, MonotonicNanos());
-    PresentWhenDue(MonotonicNanos());
+    int64_t now = MonotonicNanos();
+    PumpEvents(false, now);
+    PresentWhenDue(now);
     TakeTurn(kEditorPollNanos);
   }
   PumpEvents(false, MonotonicNanos());
@@ -159,12 +161,7 @@ bool DisplayRunProgram(std::string_view, std::string_view argument) {
 void DisplayEndProgram(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  // The last picture stays on the canvas.
-  CursorView cursor = CurrentCursor();
-  if (WebFrameDiffers(cursor)) {
-    ComposeWebFrame(cursor);
-    korvane_web_present(webFrame.rgba, webFrame.height);
-  }
+  PresentIfChanged(MonotonicNanos());  // the last picture stays on the canvas
   korvane_web_ended(status);
   std::exit(status);
 }
