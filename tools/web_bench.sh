@@ -67,7 +67,7 @@ print("10,000-frame 3D session, 500 walls: native %.3f s, WebAssembly under Node
       "(target <= 2x: %s)" % (native_s, wasm_s, ratio, "yes" if ratio <= 2 else "NO"))
 
 manifest = json.load(open(os.path.join(web, "korvane_files.json")))
-page = ["index.html", "korvane_files.json", "korvane.js", "korvane.wasm"]
+page = ["index.html", "korvane_files.json", "korvane.js", "korvane.wasm", "korvane.png"]
 page += [n for n in os.listdir(web) if n.startswith("korvane_") and n.endswith(".js")]
 page += manifest["resources"] + ["examples/" + n for n in manifest["samples"]]
 size = sum(os.path.getsize(os.path.join(web, n)) for n in page)

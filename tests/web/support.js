@@ -17,7 +17,7 @@ const palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xA
   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json'};
+  '.json': 'application/json', '.png': 'image/png'};
 
 // Serves the built page at / and the folder sessions at /sessions/ on 127.0.0.1.
 async function serve(sessions) {
