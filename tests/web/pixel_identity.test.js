@@ -43,16 +43,19 @@ for (const name of fs.readdirSync(sessions).filter(file => file.endsWith('.scrip
   test('session ' + name + ' looks the same in Chromium as in korvane-headless', async () => {
     const folder = support.sampleFolder();
     const native = support.runHeadless(folder, path.join(sessions, name));
-    assert.equal(native.status, 0, native.stderr);
-    const web = await runInPage(name);
-    assert.equal(web.status, 0, web.messages);
-    const expected = fs.readdirSync(native.shots).map(file => file.replace(/\.png$/, '')).sort();
-    assert.deepEqual(Object.keys(web.shots).sort(), expected);
-    for (const shot of expected) {
-      const picture = support.readPicture(path.join(native.shots, shot + '.png'));
-      assert.equal(support.firstDifference(web.shots[shot], picture), null, 'shot ' + shot);
+    try {
+      assert.equal(native.status, 0, native.stderr);
+      const web = await runInPage(name);
+      assert.equal(web.status, 0, web.messages);
+      const expected = fs.readdirSync(native.shots).map(file => file.replace(/\.png$/, '')).sort();
+      assert.deepEqual(Object.keys(web.shots).sort(), expected);
+      for (const shot of expected) {
+        const picture = support.readPicture(path.join(native.shots, shot + '.png'));
+        assert.equal(support.firstDifference(web.shots[shot], picture), null, 'shot ' + shot);
+      }
+    } finally {
+      fs.rmSync(folder, {recursive: true, force: true});
+      fs.rmSync(native.shots, {recursive: true, force: true});
     }
-    fs.rmSync(folder, {recursive: true, force: true});
-    fs.rmSync(native.shots, {recursive: true, force: true});
   });
 }

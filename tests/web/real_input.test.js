@@ -122,6 +122,7 @@ test('a triangle drawn and saved with real clicks and keys is stored as the desk
   assert.equal(run.status, 0, run.stderr);
   triangle = fs.readFileSync(path.join(folder, 'TRI.M3D'));
   fs.rmSync(folder, {recursive: true, force: true});
+  fs.rmSync(run.shots, {recursive: true, force: true});
 
   await started();
   await click(600, 400, 'right');
