@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test: the unit and whole-session tests, the installed programs
 # and desktop files, the Debian package, the same tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzzers, a long random session and a test in a real window.
+# UndefinedBehaviorSanitizer, the fuzzers, a long random session, a test in a real window, and
+# the web page built with Emscripten and tested in headless Chromium.
 # "tools/test.sh --quick" leaves out the package and everything after it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,9 @@ quick=0
 "$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
   desktop-file-utils appstream man-db xdg-user-dirs
 [ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick \
-  dpkg-dev file
+  dpkg-dev file emscripten nodejs node-acorn chromium
+# Debian's nodejs comes without npm; other builds of nodejs bring their own.
+[ $quick -eq 1 ] || command -v npm >/dev/null || "$top/tools/packages.sh" npm
 
 passed=0
 failed=0
@@ -52,6 +55,32 @@ run_ctest() {
   return $status
 }
 
+# The browser tests (node's test runner, puppeteer-core from the lock file), adding their counts
+# to the totals.
+run_browser_tests() {
+  local log status=0
+  log=$(mktemp)
+  (cd "$top/tests/web" && npm ci --no-audit --no-fund >/dev/null &&
+    KORVANE_HEADLESS="$top/build/korvane-headless" KORVANE_WEB_BUILD="$top/build-web" \
+      node --test --test-reporter=tap pixel_identity.test.js real_input.test.js) 2>&1 |
+    tee "$log" || status=1
+  local pass bad
+  pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$log" | tail -1)
+  rm -f "$log"
+  if [ -n "$pass" ]; then
+    # The stage itself counts as one test passed or failed.
+    bad=${bad:-0}
+    if [ $status -eq 0 ]; then
+      passed=$((passed + pass - 1))
+    else
+      passed=$((passed + pass))
+      [ "$bad" -gt 0 ] && failed=$((failed + bad - 1))
+    fi
+  fi
+  return $status
+}
+
 build() {  # build FOLDER CMAKE-OPTIONS...
   local folder=$1
   shift
@@ -78,6 +107,8 @@ if [ $quick -eq 0 ]; then
   stage "soak session" python3 "$top/tools/soak.py" --binary "$top/build-asan/korvane-headless" \
     --seed "${SOAK_SEED:-20261222}"
   stage "real window" "$top/tools/window_test.sh" "$top/build/korvane"
+  stage "web page build" "$top/tools/web.sh" --build-only
+  stage "browser tests" run_browser_tests
 fi
 
 echo "korvane: $passed passed, $failed failed"

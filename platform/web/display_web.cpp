@@ -1,0 +1,167 @@
+// The web page back end: the screen drawn into the page's canvas, the pointer and keys from the
+// page's events, tones through Web Audio, and the page's own text editor in place of external
+// programs. The program keeps polling; through Asyncify each rest hands the browser its turn.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/graphics_surface.h"
+#include "platform/headless/headless_script.h"
+#include "platform/web/web_frame.h"
+#include "platform/web/web_input.h"
+#include "platform/web/web_page.h"
+
+namespace {
+
+constexpr int64_t kEditorPollNanos = 50 * 1000 * 1000;
+
+int16_t ShownHeight() { return surface.height > 0 ? surface.height : kMode12Height; }
+
+// Gives the browser its turn, resting up to nanos (to the next whole millisecond); input ends
+// the rest early.
+void TakeTurn(int64_t nanos) {
+  int64_t from = MonotonicNanos();
+  korvane_web_rest(int((std::max<int64_t>(nanos, 0) + 999999) / 1000000));
+  NoteYield(from, MonotonicNanos());
+}
+
+// Takes in every event the page queued, at time now. True when any input arrived. A script's
+// run ignores the page's own input.
+bool PumpEvents(bool keepInput, int64_t now) {
+  bool input = false;
+  double numbers[7];
+  char key[32];
+  while (int kind = korvane_web_next_event(numbers, key, int(sizeof key))) {
+    WebEvent event{WebEventKind(kind),  numbers[0],      numbers[1],      numbers[2], numbers[3],
+                   int32_t(numbers[4]), numbers[5] != 0, numbers[6] != 0, key};
+    input = TakeWebEvent(event, keepInput && !webScriptMode, now) || input;
+  }
+  return input && !webScriptMode;
+}
+
+CursorView CurrentCursor() {
+  int16_t x = 0, y = 0;
+  if (webScriptMode) {
+    x = script.pointerX;
+    y = std::min<int16_t>(script.pointerY, int16_t(ShownHeight() - 1));
+  } else {
+    WebPointerPixel(ShownHeight(), x, y);
+  }
+  return CursorAt(x, y);
+}
+
+// Draws the canvas at time now when the picture changed (a still picture costs nothing). True
+// when it drew.
+bool PresentIfChanged(int64_t now) {
+  CursorView cursor = CurrentCursor();
+  if (!WebFrameDiffers(cursor)) return false;
+  ComposeWebFrame(cursor);
+  korvane_web_present(webFrame.rgba, webFrame.height);
+  webPacing.lastPresent = now;
+  return true;
+}
+
+// Presents when a frame is due at time now, at most 60 a second.
+bool PresentWhenDue(int64_t now) {
+  return now - webPacing.lastPresent >= kFrameNanos && PresentIfChanged(now);
+}
+
+// The duties every poll shares: input in, the picture out when due, and the browser's turn
+// after a present or when enough idle polls have earned a rest. Returns the time of the poll
+// (one clock reading serves it all: a poll must cost little, the program makes thousands).
+int64_t Poll() {
+  int64_t now = MonotonicNanos();
+  bool input = PumpEvents(true, now);
+  bool presented = PresentWhenDue(now);
+  int64_t rest = RestAfterPoll(!input && !webScriptMode, now);
+  if (presented && rest < 0) rest = 0;
+  if (rest >= 0) TakeTurn(rest);
+  return now;
+}
+
+}  // namespace
+
+bool DisplayPointerPresent() { return true; }
+
+RawPointer DisplayPollPointer() {
+  int64_t now = Poll();
+  if (webScriptMode) {
+    WebScriptPoll();
+    return WebScriptPointer();
+  }
+  RawPointer p{0, 0, 0};
+  WebPointerPixel(ShownHeight(), p.x, p.y);
+  p.buttons = TakeWebButtons(now);
+  return p;
+}
+
+std::string DisplayPollKey() {
+  Poll();
+  std::string key;
+  if (webScriptMode) {
+    WebScriptPoll();
+    WebScriptTakeKey(key);
+  } else if (!webInput.keys.empty()) {
+    key = std::move(webInput.keys.front());
+    webInput.keys.pop_front();
+  }
+  return key;
+}
+
+void DisplayModeChanged() { webFrame.dirty = true; }
+
+void DisplayPageShown() {
+  int64_t target = webPacing.lastPage + kFrameNanos;
+  int64_t now = MonotonicNanos();
+  // A script's run goes as fast as it can, as in korvane-headless.
+  if (now < target && !webScriptMode) {
+    TakeTurn(target - now);
+  } else {
+    target = now;  // late (or the first page): no catching up
+    int64_t rest = RestAfterPoll(false, now);
+    if (rest >= 0) TakeTurn(rest);
+  }
+  webPacing.lastPage = target;
+  now = MonotonicNanos();
+  PumpEvents(true, now);
+  PresentIfChanged(now);
+}
+
+void DisplayBeep(float frequency, float ticks) {
+  if (!std::isfinite(frequency) || !std::isfinite(ticks) || frequency <= 0 || ticks <= 0) return;
+  // As in the window: low tones an octave up until a small speaker can give them, and every
+  // tone long enough to be heard.
+  double f = frequency;
+  while (f < 140) f *= 2;
+  if (f >= 24000) return;
+  korvane_web_beep(f, std::max(ticks / 18.2, 0.05));
+}
+
+ClockReading DisplayClock() { return LocalClock(); }
+
+bool DisplayRunProgram(std::string_view, std::string_view argument) {
+  // A page runs no programs: the only one the program runs is the text editor, and the page has
+  // its own. It works on the file named by the argument while the program waits.
+  korvane_web_edit_file(std::string(argument).c_str());
+  while (korvane_web_editing()) {
+    int64_t now = MonotonicNanos();
+    PumpEvents(false, now);
+    PresentWhenDue(now);
+    TakeTurn(kEditorPollNanos);
+  }
+  PumpEvents(false, MonotonicNanos());
+  ForgetWebPresses();
+  return true;
+}
+
+void DisplayEndProgram(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  PresentIfChanged(MonotonicNanos());  // the last picture stays on the canvas
+  korvane_web_ended(status);
+  std::exit(status);
+}

@@ -1,0 +1,202 @@
+// The page around Korvane's canvas: the input queue the program polls, the picture, the tones,
+// the shots of a scripted run, and the program's start once its files are in place.
+'use strict';
+
+var KorvanePage = {
+  state: 'loading',  // 'running' once the program has started, 'ended' after it ended
+  status: null,      // the exit status once ended
+  events: [],        // input the program has not taken yet
+  editing: false,    // the page's text editor is open (korvane_editor.js)
+  scriptText: null,  // the script of a scripted run (?script=FILE), else null
+  shots: {},         // a scripted run's shots by name: {height, pixels}
+  presents: 0,       // pictures drawn so far
+  beeps: 0,          // tones asked for so far
+  canvas: null,
+  context: null,
+  audio: null,       // the AudioContext, made at the first input (browsers require one)
+  audioEnd: 0,       // when the last waiting tone ends, in the context's time
+  wake: null,        // ends the program's rest early, while it rests
+
+  // Keys the program uses: the browser must not act on them too (no scrolling on arrows).
+  programKeys: new Set(['Enter', 'Escape', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+    'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'Clear']),
+
+  start() {
+    this.canvas = document.getElementById('screen');
+    this.context = this.canvas.getContext('2d', {alpha: false});
+    this.fit();
+    window.addEventListener('resize', () => this.fit());
+    this.listen();
+    document.getElementById('again').addEventListener('click', () => location.reload());
+    this.listenToTools();
+    this.listenToEditor();
+  },
+
+  // The largest whole factor of device pixels that fits, 4:3 in either screen mode.
+  fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const side = document.getElementById('side');
+    const width = (window.innerWidth - side.offsetWidth - 36) * ratio;
+    const height = (window.innerHeight - 24) * ratio;
+    const factor = Math.max(1, Math.floor(Math.min(width / 640, height / 480)));
+    this.canvas.style.width = 640 * factor / ratio + 'px';
+    this.canvas.style.height = 480 * factor / ratio + 'px';
+  },
+
+  queue(kind, event, extra) {
+    const box = this.canvas.getBoundingClientRect();
+    const record = Object.assign({kind, x: event.clientX - box.left, y: event.clientY - box.top,
+      width: box.width, height: box.height, button: 0, ctrl: false, meta: false, key: ''}, extra);
+    const last = this.events[this.events.length - 1];
+    if (kind === 1 && last && last.kind === 1) {
+      this.events[this.events.length - 1] = record;  // only the latest position matters
+    } else if (this.events.length < 256) {
+      this.events.push(record);
+    }
+    if (this.wake) this.wake();
+  },
+
+  listen() {
+    const canvas = this.canvas;
+    canvas.addEventListener('contextmenu', event => event.preventDefault());
+    canvas.addEventListener('mousedown', event => {
+      event.preventDefault();
+      this.unlockAudio();
+      this.queue(2, event, {button: event.button});
+    });
+    window.addEventListener('mouseup', event => this.queue(3, event, {button: event.button}));
+    window.addEventListener('mousemove', event => this.queue(1, event));
+    window.addEventListener('keydown', event => this.keyDown(event));
+  },
+
+  keyDown(event) {
+    if (this.editing || event.target.tagName === 'TEXTAREA') return;
+    this.unlockAudio();
+    if (event.key === 'Enter' && event.altKey) {  // full screen, as in the window
+      event.preventDefault();
+      if (document.fullscreenElement) document.exitFullscreen();
+      else this.canvas.requestFullscreen();
+      return;
+    }
+    const shortcut = event.ctrlKey || event.metaKey;
+    if (!shortcut && (event.key.length === 1 || this.programKeys.has(event.key))) {
+      event.preventDefault();
+    }
+    if (this.events.length < 256) {
+      this.events.push({kind: 4, x: 0, y: 0, width: 0, height: 0, button: 0,
+        ctrl: event.ctrlKey, meta: event.metaKey, key: event.key});
+    }
+    if (this.wake) this.wake();
+  },
+
+  // The program's rest: ended by the timer or by the next input, after the input's handler.
+  rest(milliseconds, wakeUp) {
+    let resting = true;
+    const done = () => {
+      if (!resting) return;
+      resting = false;
+      clearTimeout(timer);
+      this.wake = null;
+      wakeUp();
+    };
+    const timer = setTimeout(done, milliseconds);
+    this.wake = () => {
+      this.wake = null;
+      Promise.resolve().then(done);
+    };
+  },
+
+  takeEvent() {
+    return this.events.shift() || null;
+  },
+
+  present(rgba, height) {
+    if (this.canvas.height !== height) this.canvas.height = height;
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    this.context.putImageData(new ImageData(pixels, 640, height), 0, 0);
+    this.presents++;
+  },
+
+  unlockAudio() {
+    try {
+      if (!this.audio) this.audio = new AudioContext();
+      if (this.audio.state === 'suspended') this.audio.resume();
+    } catch (error) {
+      this.audio = null;  // no sound on this browser; the program goes on silent
+    }
+  },
+
+  // A square-wave tone after those already waiting, faded in and out over 2.5 ms so that it
+  // does not click.
+  beep(frequency, seconds) {
+    this.beeps++;
+    const audio = this.audio;
+    if (!audio || audio.state !== 'running') return;
+    const now = audio.currentTime;
+    const start = Math.max(now, this.audioEnd);
+    if (start - now > 1) return;  // a second of tones waits already
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    const level = 6000 / 32768;
+    const fade = Math.min(0.0025, seconds / 2);
+    oscillator.type = 'square';
+    oscillator.frequency.value = frequency;
+    gain.gain.setValueAtTime(0, start);
+    gain.gain.linearRampToValueAtTime(level, start + fade);
+    gain.gain.setValueAtTime(level, start + seconds - fade);
+    gain.gain.linearRampToValueAtTime(0, start + seconds);
+    oscillator.connect(gain);
+    gain.connect(audio.destination);
+    oscillator.start(start);
+    oscillator.stop(start + seconds);
+    this.audioEnd = start + seconds;
+  },
+
+  shot(name, pixels, height) {
+    this.shots[name] = {height, pixels};
+  },
+
+  // A shot's colour numbers as base64, for a test driving the page.
+  shotBase64(name) {
+    const shot = this.shots[name];
+    if (!shot) return null;
+    let text = '';
+    for (let i = 0; i < shot.pixels.length; i += 32768) {
+      text += String.fromCharCode.apply(null, shot.pixels.subarray(i, i + 32768));
+    }
+    return btoa(text);
+  },
+
+  ended(status) {
+    this.state = 'ended';
+    this.status = status;
+    document.getElementById('ended').hidden = false;
+    this.canvas.style.cursor = 'default';  // the program no longer draws its own
+    this.flush();
+  },
+
+  say(text) {
+    document.getElementById('status').textContent = text;
+  },
+
+  // The command line: ?args=WORDS, split at blanks.
+  programArguments() {
+    const words = new URLSearchParams(location.search).get('args');
+    return words ? words.split(' ').filter(word => word !== '') : [];
+  },
+};
+
+var Module = {
+  arguments: KorvanePage.programArguments(),
+  preRun: [() => KorvanePage.prepareFiles()],
+  onRuntimeInitialized: () => {
+    KorvanePage.state = 'running';
+  },
+  print: text => console.log(text),
+  printErr: text => {
+    console.error(text);
+    if (text.startsWith('korvane')) KorvanePage.say(text);
+  },
+};
+
+document.addEventListener('DOMContentLoaded', () => KorvanePage.start());

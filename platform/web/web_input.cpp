@@ -1,0 +1,103 @@
+// The page's input: pointer events to screen pixels and buttons, DOM keys to PC key codes, with
+// the same rules as the window (a tap between two polls still counts as a press).
+#include "platform/web/web_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics_surface.h"
+
+WebInput webInput{};
+
+namespace {
+
+std::string ScanKey(int scan) { return std::string(1, '\0') + char(scan); }
+
+struct NamedKey {
+  std::string_view name;
+  int scan;  // 0: the text instead
+  const char* text;
+};
+
+// Keys without a character of their own. The keypad's keys with NumLock off arrive under these
+// names too, so they give the same codes as on a PC (and keypad 5 is "Clear").
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", 0, "\r"},  {"Backspace", 0, "\b"}, {"Escape", 0, "\x1b"}, {"Tab", 0, "\t"},
+    {"ArrowUp", 72, ""}, {"ArrowDown", 80, ""},  {"ArrowLeft", 75, ""}, {"ArrowRight", 77, ""},
+    {"Home", 71, ""},    {"End", 79, ""},        {"PageUp", 73, ""},    {"PageDown", 81, ""},
+    {"Insert", 82, ""},  {"Delete", 83, ""},     {"Clear", 76, ""},     {"F11", 133, ""},
+    {"F12", 134, ""},
+};
+
+}  // namespace
+
+std::string PcKeyFor(std::string_view key, bool ctrl, bool meta) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (key == named.name) return named.scan ? ScanKey(named.scan) : std::string(named.text);
+  }
+  if (key.size() == 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
+    return ScanKey(59 + (key[1] - '1'));
+  }
+  if (key == "F10") return ScanKey(68);
+  // A character typed with Ctrl or the system key is a shortcut of the browser, not text.
+  if (key.size() != 1 || ctrl || meta) return "";
+  unsigned char c = static_cast<unsigned char>(key[0]);
+  return c >= 32 && c < 127 ? std::string(1, char(c)) : "";
+}
+
+bool TakeWebEvent(const WebEvent& event, bool keepInput, int64_t now) {
+  switch (event.kind) {
+    case kWebPointerMove:
+    case kWebButtonDown:
+    case kWebButtonUp: {
+      if (event.width > 0 && event.height > 0 && std::isfinite(event.x) && std::isfinite(event.y)) {
+        webInput.fractionX = event.x / event.width;
+        webInput.fractionY = event.y / event.height;
+      }
+      uint32_t bit = event.button == 0 ? 1u : event.button == 2 ? 2u : 0u;
+      if (event.kind == kWebButtonDown) {
+        webInput.buttonsDown |= bit;
+        if (keepInput && bit) {
+          webInput.buttonsLatch |= bit;
+          webInput.pressedAt[bit - 1] = now;
+        }
+      } else if (event.kind == kWebButtonUp) {
+        webInput.buttonsDown &= ~bit;
+      }
+      return true;
+    }
+    case kWebKeyDown: {
+      std::string key = PcKeyFor(event.key, event.ctrl, event.meta);
+      if (keepInput && !key.empty() && webInput.keys.size() < kWebKeyQueueLimit) {
+        webInput.keys.push_back(std::move(key));
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void WebPointerPixel(int16_t height, int16_t& x, int16_t& y) {
+  double px = std::floor(webInput.fractionX * kScreenWidth);
+  double py = std::floor(webInput.fractionY * height);
+  x = int16_t(std::clamp(px, 0.0, double(kScreenWidth - 1)));
+  y = int16_t(std::clamp(py, 0.0, double(height - 1)));
+}
+
+uint16_t TakeWebButtons(int64_t now) {
+  uint32_t held = 0;
+  for (uint32_t b = 0; b < 2; ++b) {
+    if ((webInput.buttonsLatch >> b & 1u) || now - webInput.pressedAt[b] < kShortestClickNanos) {
+      held |= 1u << b;
+    }
+  }
+  webInput.buttonsLatch = 0;
+  return uint16_t((webInput.buttonsDown | held) & 3u);
+}
+
+void ForgetWebPresses() {
+  webInput.keys.clear();
+  webInput.buttonsLatch = 0;
+  webInput.pressedAt[0] = webInput.pressedAt[1] = kLongAgo;
+}

@@ -1,0 +1,131 @@
+// The web page's picture and pacing: the cursor composed over the visible page as the window
+// draws it, presents only when something visible changed, and rests that keep idle polls at the
+// window's rate.
+#include "platform/web/web_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/palette.h"
+
+namespace {
+
+constexpr int64_t kMs = 1000000;
+
+class WebFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedSurface = std::make_unique<GraphicsSurface>(surface);
+    savedPointer = pointer;
+    webFrame = WebFrame{};
+    surface.mode = 9;
+    surface.height = kMode9Height;
+    surface.pageCount = 2;
+    surface.activePage = 1;
+    surface.visiblePage = 0;
+    std::memset(surface.pixels, kLightGrey, sizeof surface.pixels);
+  }
+  void TearDown() override {
+    surface = *savedSurface;
+    pointer = savedPointer;
+    webFrame = WebFrame{};
+    webPacing = WebPacing{0, 0, INT64_MIN / 2, INT64_MIN / 2};
+  }
+  // The colour number a composed pixel shows.
+  static int Shown(int x, int y) {
+    const uint8_t* at = webFrame.rgba + 4 * (y * kScreenWidth + x);
+    uint32_t rgb = uint32_t(at[0]) << 16 | uint32_t(at[1]) << 8 | at[2];
+    for (int colour = 0; colour < 16; ++colour) {
+      if (kPaletteRgb[colour] == rgb && at[3] == 255) return colour;
+    }
+    return -1;
+  }
+  // A cursor whose first row keeps the picture with its leftmost pixel inverted and whose
+  // second row is black with a white pixel second from the left; the rest leaves the picture.
+  static CursorView Cursor(int16_t x, int16_t y, int16_t hotX, int16_t hotY) {
+    CursorView cursor{true, x, y, hotX, hotY, {}, {}};
+    for (uint16_t& row : cursor.screenMask) row = 0xFFFF;
+    cursor.cursorMask[0] = 0x8000;
+    cursor.screenMask[1] = 0x0000;
+    cursor.cursorMask[1] = 0x4000;
+    return cursor;
+  }
+  std::unique_ptr<GraphicsSurface> savedSurface;
+  PointerState savedPointer;
+};
+
+}  // namespace
+
+TEST_F(WebFrameTest, TheCursorKeepsOrInvertsThePictureAsOnAPc) {
+  surface.pixels[0][100 * kScreenWidth + 200] = kBlue;
+  ComposeWebFrame(Cursor(201, 101, 1, 1));
+  EXPECT_EQ(webFrame.height, kMode9Height);
+  EXPECT_EQ(Shown(200, 100), kBlue ^ 15);  // row 0: kept and inverted
+  EXPECT_EQ(Shown(201, 100), kLightGrey);  // row 0: kept
+  EXPECT_EQ(Shown(200, 101), kBlack);      // row 1: cleared
+  EXPECT_EQ(Shown(201, 101), kWhite);      // row 1: cleared and inverted
+  EXPECT_EQ(Shown(215, 101), kBlack);
+  EXPECT_EQ(Shown(216, 101), kLightGrey);  // beyond the 16 columns
+  EXPECT_EQ(Shown(200, 102), kLightGrey);
+  EXPECT_EQ(Shown(10, 10), kLightGrey);
+
+  // At the screen's corner only the part on the screen is drawn.
+  ComposeWebFrame(Cursor(639, 349, 0, 0));
+  EXPECT_EQ(Shown(639, 349), kLightGrey ^ 15);
+  EXPECT_EQ(Shown(638, 349), kLightGrey);
+
+  CursorView hidden = Cursor(201, 101, 1, 1);
+  hidden.shown = false;
+  ComposeWebFrame(hidden);
+  EXPECT_EQ(Shown(200, 100), kBlue);
+  EXPECT_EQ(Shown(200, 101), kLightGrey);
+}
+
+TEST_F(WebFrameTest, OnlyAVisibleChangeAsksForAPresent) {
+  CursorView cursor = Cursor(50, 50, 0, 0);
+  EXPECT_TRUE(WebFrameDiffers(cursor));  // nothing shown yet
+  ComposeWebFrame(cursor);
+  EXPECT_FALSE(WebFrameDiffers(cursor));
+
+  // Drawing on the hidden page moves the change count but shows nothing new.
+  surface.pixels[1][0] = kYellow;
+  ++surface.changeCount;
+  EXPECT_FALSE(WebFrameDiffers(cursor));
+  surface.pixels[0][5] = kYellow;
+  ++surface.changeCount;
+  EXPECT_TRUE(WebFrameDiffers(cursor));
+  ComposeWebFrame(cursor);
+
+  EXPECT_TRUE(WebFrameDiffers(Cursor(51, 50, 0, 0)));
+  CursorView reshaped = cursor;
+  reshaped.cursorMask[7] = 1;
+  EXPECT_TRUE(WebFrameDiffers(reshaped));
+  surface.visiblePage = 1;  // the page exchange
+  EXPECT_TRUE(WebFrameDiffers(cursor));
+  surface.visiblePage = 0;
+  webFrame.dirty = true;  // a new screen mode
+  EXPECT_TRUE(WebFrameDiffers(cursor));
+}
+
+TEST_F(WebFrameTest, IdlePollsRestInSlicesAtTheWindowsRate) {
+  webPacing = WebPacing{0, 0, 0, 0};
+  // 0.5 ms a poll: a 50 ms slice after 100 idle polls; busy polls earn no rest.
+  for (int i = 1; i < 100; ++i) ASSERT_EQ(RestAfterPoll(true, 0), -1) << i;
+  EXPECT_EQ(RestAfterPoll(false, 0), -1);
+  EXPECT_EQ(RestAfterPoll(true, 0), 50 * kMs);
+
+  // The browser kept the turn 60 ms: the next 20 idle polls pay the 10 ms back.
+  NoteYield(0, 60 * kMs);
+  for (int i = 0; i < 119; ++i) ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
+  EXPECT_EQ(RestAfterPoll(true, 60 * kMs), 50 * kMs);
+
+  // A tab kept in the background for a second is not owed more than one run of polls.
+  NoteYield(60 * kMs, 1060 * kMs);
+  EXPECT_EQ(webPacing.owedNanos, -kLongestRunNanos);
+
+  // However busy the polls, the browser has its turn after 30 ms.
+  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos - 1), -1);
+  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos), 0);
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Measures the web build beside the native program: the same 10,000-frame 3D session of a
+# 500-wall map in korvane-headless natively and as WebAssembly under Node (target: at most 2x),
+# the size of the page's files (target: under 2 MB), and the processor time of an idle editor in
+# headless Chromium (target: under 5 % of one core). Both programs are built -O2.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/packages.sh" g++ cmake make python3 libpng-dev emscripten nodejs node-acorn chromium
+command -v npm >/dev/null || "$top/tools/packages.sh" npm
+
+native=$top/build-web-bench
+cmake -S "$top" -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_WINDOW=OFF >/dev/null
+cmake --build "$native" -j"$(nproc)" --target korvane-headless >/dev/null
+"$top/tools/web.sh" --build-only korvane-headless-node >/dev/null
+(cd "$top/tests/web" && npm ci --no-audit --no-fund >/dev/null)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$top"/resources/* "$scratch/"
+
+python3 - "$scratch" "$native/korvane-headless" "$top/build-web" <<'EOF'
+import json, os, random, subprocess, sys, time
+
+scratch, native, web = sys.argv[1:4]
+
+# 500 walls in chains across the canvas, from a fixed seed.
+rng = random.Random(500)
+lines = ["3D Map File v1.2"]
+while len(lines) <= 500:
+    x, y = rng.randrange(-300, 300, 10), rng.randrange(-220, 220, 10)
+    for _ in range(rng.randrange(1, 9)):
+        x2 = max(-310, min(310, x + rng.randrange(-40, 41, 10)))
+        y2 = max(-230, min(230, y + rng.randrange(-40, 41, 10)))
+        z2 = -rng.randrange(100) if rng.randrange(4) == 0 else -10
+        lines.append(",".join("%s%d" % (" " if v >= 0 else "-", abs(v))
+                              for v in (x, y, -10, x2, y2, z2)))
+        x, y = x2, y2
+lines = lines[:501]
+with open(os.path.join(scratch, "BENCH.M3D"), "wb") as f:
+    f.write(("\r\n".join(lines) + "\r\n").encode())
+
+def click(x, y, button="left"):
+    return ["move %d %d" % (x, y), "press " + button, "hold 12", "release " + button, "hold 12"]
+
+# The map from the command line, the tool window shown, the 3D button; then spinning and flying
+# for 10,000 frames (the viewer polls the keyboard once a frame), and back.
+script = (click(600, 400, "right") + click(95, 78) + ["hold 30", "scan 75", "key FF", "hold 10000",
+          "key Q", "hold 30", "key \\e", "hold 1", "key x"])
+with open(os.path.join(scratch, "script"), "w") as f:
+    f.write("\n".join(script) + "\n")
+
+def best(command, runs=5):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, cwd=scratch, check=True, stdout=subprocess.DEVNULL)
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+arguments = ["--script", "script", "--", "ABCDEFGBENCH"]
+native_s = best([native] + arguments)
+wasm_s = best(["node", "--no-experimental-fetch", os.path.join(web, "node", "korvane-headless.js")]
+              + arguments)
+ratio = wasm_s / native_s
+print("10,000-frame 3D session, 500 walls: native %.3f s, WebAssembly under Node %.3f s: %.2fx "
+      "(target <= 2x: %s)" % (native_s, wasm_s, ratio, "yes" if ratio <= 2 else "NO"))
+
+manifest = json.load(open(os.path.join(web, "korvane_files.json")))
+page = ["index.html", "korvane_files.json", "korvane.js", "korvane.wasm", "korvane.png"]
+page += [n for n in os.listdir(web) if n.startswith("korvane_") and n.endswith(".js")]
+page += manifest["resources"] + ["examples/" + n for n in manifest["samples"]]
+size = sum(os.path.getsize(os.path.join(web, n)) for n in page)
+print("The page's files: %d files, %.0f KB (target < 2 MB: %s)" % (
+    len(page), size / 1024, "yes" if size < 2 * 1024 * 1024 else "NO"))
+EOF
+
+node "$top/tools/web_idle_cpu.js" 10
