@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,13 @@ extern char** environ;
 
 namespace {
 
+bool AllBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
 bool OnPath(const char* program) {
-  std::string_view rest = EnvironmentValue("PATH");
-  if (rest.empty()) return false;
-  const std::string path(rest);
-  rest = path;
+  const std::string path = EnvironmentValue("PATH");
+  std::string_view rest = path;
   while (!rest.empty()) {
     size_t colon = rest.find(':');
     std::string candidate(rest.substr(0, colon));
@@ -29,10 +32,6 @@ bool OnPath(const char* program) {
   }
   return false;
 }
-
-bool AllBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-}  // namespace
 
 std::vector<std::string> ProgramWords(std::string_view program, std::string_view argument) {
   std::vector<std::string> words;
@@ -80,9 +79,27 @@ std::string EnvironmentValue(const char* name) {
 }
 
 std::string TextEditorCommand() {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
-    std::string value = EnvironmentValue(variable);
-    if (!AllBlank(value)) return value;
+  return TextEditorChoice(EnvironmentValue("VISUAL"), EnvironmentValue("EDITOR"), OnPath("editor"));
+}
+
+std::string TextEditorChoice(std::string_view visual, std::string_view editor, bool systemEditor) {
+  if (!AllBlank(visual)) return std::string(visual);
+  if (!AllBlank(editor)) return std::string(editor);
+  return systemEditor ? "editor" : "vi";
+}
+
+std::vector<std::string> WindowProgramWords(const std::vector<std::string>& words,
+                                            const ProgramSurroundings& around) {
+  if (around.terminal || words.empty()) return words;
+  if (around.terminalWindow) {
+    std::vector<std::string> shown{kTerminalWindowProgram, kTerminalWindowRun};
+    shown.insert(shown.end(), words.begin(), words.end());
+    return shown;
   }
-  return OnPath("editor") ? "editor" : "vi";
+  const std::vector<std::string> visual = ProgramWords(around.visual, "");
+  if (!visual.empty() && words.size() >= visual.size() &&
+      std::equal(visual.begin(), visual.end(), words.begin())) {
+    return words;
+  }
+  return {};
 }
