@@ -12,7 +12,7 @@ quick=0
 "$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
   desktop-file-utils appstream man-db xdg-user-dirs
 [ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick \
-  dpkg-dev file
+  x11-utils evilwm dpkg-dev file
 
 passed=0
 failed=0

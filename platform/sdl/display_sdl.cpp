@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/failures.h"
+#include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
 #include "platform/programs.h"
 #include "platform/sdl/input_sdl.h"
@@ -30,7 +31,6 @@ constexpr int64_t kIdleYieldNanos = 500000;   // what one idle poll rests
 constexpr int64_t kRestBatchNanos = 4000000;  // idle polls rest together once this much is owed
 constexpr int64_t kProgramPollNanos = 10 * 1000 * 1000;
 constexpr char kTitle[] = "Korvane";
-constexpr char kWindowIconFile[] = "KORVANE.BMP";
 
 void Refuse(const char* why) {
   std::fprintf(stderr, "korvane: %s\n", why);
@@ -40,7 +40,7 @@ void Refuse(const char* why) {
 
 // The window's icon, the art of the desktop's icon; a window without it works the same.
 void SetWindowIcon() {
-  SDL_Surface* icon = SDL_LoadBMP(ResourcePath(kWindowIconFile).c_str());
+  SDL_Surface* icon = SDL_LoadBMP(ResourcePath(kWindowIcon).c_str());
   if (!icon) return;
   SDL_SetWindowIcon(win.window, icon);
   SDL_FreeSurface(icon);
