@@ -4,7 +4,8 @@
 # the editor idles, while the file-name box's caret blinks, while the pointer moves over the canvas,
 # while the tool window is dragged and while the 3D view spins, and its resident memory; prints
 # each figure beside its target. A benchmark: the figures depend on the machine.
-# Usage: window_speed.sh [path/to/korvane]. WINDOW_SPEED_SECONDS sets each measurement's length
+# Usage: window_speed.sh [path/to/korvane]. WINDOW_SPEED_SCREEN=WIDTHxHEIGHTxDEPTH sets the
+# display (1280x1024x24: the window at twice the size); WINDOW_SPEED_SECONDS each measurement's length
 # (5 s by default).
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_private_display "$work" 1280x1024x24
+start_private_display "$work" "${WINDOW_SPEED_SCREEN:-1280x1024x24}"
 mkdir "$work/run"
 cp "$top"/examples/*.M3D "$work/run/"
 # The sample tower is loaded at start-up, so the 3D view has walls to spin.

@@ -106,33 +106,34 @@ void StartOver(SDL_Surface* target) {
   SDL_FillRect(pic.shadow ? pic.shadow : target, nullptr, SDL_MapRGB(format, 0, 0, 0));
 }
 
-// Enlarges screen rows y0 .. y1 - 1, columns x0 .. x1 - 1, into the drawn surface; returns the
-// window rectangle they cover (clipped to it; empty when none of it shows).
-SDL_Rect DrawBlock(SDL_Surface* into, int y0, int y1, int x0, int x1) {
+// The window rectangle that screen rows y0 .. y1 - 1, columns x0 .. x1 - 1, cover, clipped to
+// the surface (empty when none of it shows).
+SDL_Rect WindowRect(const SDL_Surface* into, int y0, int y1, int x0, int x1) {
   const PicturePlace& p = pic.place;
-  const int k = p.factor;
-  int left = std::max(0, p.left + x0 * k), right = std::min(into->w, p.left + x1 * k);
-  int top = std::max(0, p.top + FirstFrameRow(y0, pic.rows, k));
-  int bottom = std::min(into->h, p.top + FirstFrameRow(y1, pic.rows, k));
+  int left = std::max(0, p.left + x0 * p.factor);
+  int right = std::min(into->w, p.left + x1 * p.factor);
+  int top = std::max(0, p.top + FirstFrameRow(y0, pic.rows, p.factor));
+  int bottom = std::min(into->h, p.top + FirstFrameRow(y1, pic.rows, p.factor));
   if (left >= right || top >= bottom) return SDL_Rect{0, 0, 0, 0};
-  uint8_t* base = static_cast<uint8_t*>(into->pixels);
-  for (int y = y0; y < y1; ++y) {
-    int from = std::max(top, p.top + FirstFrameRow(y, pic.rows, k));
-    int to = std::min(bottom, p.top + FirstFrameRow(y + 1, pic.rows, k));
-    if (from >= to) continue;
-    const uint8_t* src = pic.next + y * kScreenWidth;
-    uint32_t* out = pic.line.data() + x0 * k;
-    for (int x = x0; x < x1; ++x) {
-      uint32_t colour = pic.colours[src[x] & 15];
-      for (int j = 0; j < k; ++j) *out++ = colour;
-    }
-    const uint32_t* first = pic.line.data() + (left - p.left);
-    for (int row = from; row < to; ++row) {
-      std::memcpy(base + size_t(row) * into->pitch + size_t(left) * 4, first,
-                  size_t(right - left) * 4);
-    }
-  }
   return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Enlarges screen row y, columns x0 .. x1 - 1, into the frame rows it covers.
+void DrawRow(SDL_Surface* into, int y, int x0, int x1) {
+  const SDL_Rect r = WindowRect(into, y, y + 1, x0, x1);
+  if (r.w == 0) return;
+  const PicturePlace& p = pic.place;
+  const uint8_t* src = pic.next + y * kScreenWidth;
+  uint32_t* out = pic.line.data() + x0 * p.factor;
+  for (int x = x0; x < x1; ++x) {
+    uint32_t colour = pic.colours[src[x] & 15];
+    for (int j = 0; j < p.factor; ++j) *out++ = colour;
+  }
+  const uint32_t* first = pic.line.data() + (r.x - p.left);
+  uint8_t* base = static_cast<uint8_t*>(into->pixels) + size_t(r.x) * 4;
+  for (int row = r.y; row < r.y + r.h; ++row) {
+    std::memcpy(base + size_t(row) * into->pitch, first, size_t(r.w) * 4);
+  }
 }
 
 // Screen rows top .. end - 1 that changed, between columns low and high - 1.
@@ -140,20 +141,20 @@ struct Band {
   int top, end, low, high;
 };
 
-void SendBand(SDL_Surface* into, Band& band, std::vector<SDL_Rect>& rects) {
+void SendBand(const SDL_Surface* into, Band& band, std::vector<SDL_Rect>& rects) {
   if (band.top >= 0) {
-    SDL_Rect r = DrawBlock(into, band.top, band.end, band.low, band.high);
+    SDL_Rect r = WindowRect(into, band.top, band.end, band.low, band.high);
     if (r.w > 0) rects.push_back(r);
   }
   band = Band{-1, 0, kScreenWidth, 0};
 }
 
-// Draws the rows that differ between next and shown, in bands joined when close, or all of the
-// picture; returns the window rectangles to send.
+// Draws what differs between next and shown, each row only where it differs, or all of the
+// picture; returns the window rectangles to send: bands of changed rows, joined when close.
 std::vector<SDL_Rect> DrawChanges(SDL_Surface* into, bool everything) {
   std::vector<SDL_Rect> rects;
   if (everything) {
-    DrawBlock(into, 0, pic.rows, 0, kScreenWidth);
+    for (int y = 0; y < pic.rows; ++y) DrawRow(into, y, 0, kScreenWidth);
     rects.push_back(SDL_Rect{0, 0, into->w, into->h});
     return rects;
   }
@@ -165,6 +166,7 @@ std::vector<SDL_Rect> DrawChanges(SDL_Surface* into, bool everything) {
     int x0 = 0, x1 = kScreenWidth;
     while (a[x0] == b[x0]) ++x0;
     while (a[x1 - 1] == b[x1 - 1]) --x1;
+    DrawRow(into, y, x0, x1);
     if (band.top >= 0 && y - band.end > kJoinGapRows) SendBand(into, band, rects);
     if (band.top < 0) band.top = y;
     band.end = y + 1;
