@@ -122,6 +122,23 @@ void TakeWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
+// A button going down or up; a press is latched (when input is kept) so a tap between two
+// polls still counts.
+void TakeButton(const SDL_MouseButtonEvent& b, bool keepInput) {
+  win.windowX = b.x;
+  win.windowY = b.y;
+  uint32_t bit = b.button == SDL_BUTTON_LEFT ? 1u : b.button == SDL_BUTTON_RIGHT ? 2u : 0u;
+  if (b.type == SDL_MOUSEBUTTONUP) {
+    win.buttonsDown &= ~bit;
+    return;
+  }
+  win.buttonsDown |= bit;
+  if (keepInput && bit) {
+    win.buttonsLatch |= bit;
+    win.pressedAt[bit - 1] = MonotonicNanos();
+  }
+}
+
 }  // namespace
 
 void KeepMinimumSize() {
@@ -171,24 +188,10 @@ bool PumpEvents(bool keepInput) {
         input = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        win.windowX = e.button.x;
-        win.windowY = e.button.y;
-        uint32_t bit = e.button.button == SDL_BUTTON_LEFT    ? 1u
-                       : e.button.button == SDL_BUTTON_RIGHT ? 2u
-                                                             : 0u;
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          win.buttonsDown |= bit;
-          if (keepInput && bit) {
-            win.buttonsLatch |= bit;
-            win.pressedAt[bit - 1] = MonotonicNanos();
-          }
-        } else {
-          win.buttonsDown &= ~bit;
-        }
+      case SDL_MOUSEBUTTONUP:
+        TakeButton(e.button, keepInput);
         input = true;
         break;
-      }
       case SDL_KEYDOWN: {
         input = true;
         const SDL_Keysym& k = e.key.keysym;

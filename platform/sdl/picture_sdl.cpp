@@ -85,8 +85,10 @@ void ComposeNext(int16_t rows, const ShownCursor& c) {
   }
 }
 
-// Fits the picture to the target: its place, colours and a black background.
+// Fits the picture to the target: its place, colours and a black background; the whole picture
+// is to be drawn.
 void StartOver(SDL_Surface* target) {
+  pic.valid = false;
   pic.target = target;
   pic.targetWidth = target->w;
   pic.targetHeight = target->h;
@@ -212,6 +214,8 @@ void PresentPicture() {
                     target != pic.target || target->w != pic.targetWidth ||
                     target->h != pic.targetHeight;
   if (everything) StartOver(target);
+  // A surface of another depth is drawn through a 32-bit copy; without one nothing is drawn.
+  if (!pic.shadow && target->format->BytesPerPixel != 4) return;
   pic.rows = ShownRows();
   pic.cursor = CursorNow();
   ComposeNext(pic.rows, pic.cursor);
