@@ -178,7 +178,7 @@ CHECK
 expect_icon() {
   local art
   art=$(dirname "$program")/KORVANE.BMP
-  [ -e "$art" ] || { say "icon check left out: no $art"; return 0; }
+  [ -e "$art" ] || fail "no window icon beside the program: $art"
   xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/icon" 2>/dev/null ||
     fail "the window's icon could not be read"
   python3 - "$work/icon" "$art" <<'CHECK' || fail "the window's icon is not $art"
