@@ -1,4 +1,5 @@
-// External programs over posix_spawnp and waitpid, and the editor choice from the environment.
+// External programs over posix_spawnp and waitpid, the editor choice from the environment, and
+// how a window program without a terminal shows a terminal editor.
 #include "platform/programs.h"
 
 #include <spawn.h>

@@ -1,5 +1,6 @@
-// External programs: the words of a command, starting a program and waiting for it, and the
-// user's text editor. The back ends run programs through these (DisplayRunProgram).
+// External programs: the words of a command, starting a program and waiting for it, the user's
+// text editor and how a window program without a terminal shows it. The back ends run programs
+// through these (DisplayRunProgram).
 #pragma once
 #include <string>
 #include <string_view>
