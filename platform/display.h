@@ -34,6 +34,9 @@ void DisplayPageShown();
 // A tone, never blocking.
 void DisplayBeep(float frequency, float ticks);
 
+// The map the program works on, for the window's title; empty: none.
+void DisplayShowMapName(std::string_view name);
+
 // Today's date and the time of day.
 ClockReading DisplayClock();
 

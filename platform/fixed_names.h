@@ -14,3 +14,4 @@ inline constexpr char kHideIcon[] = "CLOSE.BGF";
 inline constexpr char kUpArrowIcon[] = "UPAR.BGF";
 inline constexpr char kDownArrowIcon[] = "DNAR.BGF";
 inline constexpr char kViewerIcon[] = "3D.BGF";
+inline constexpr char kWindowIcon[] = "KORVANE.BMP";  // the window's icon, the desktop's art

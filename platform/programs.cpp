@@ -1,10 +1,12 @@
-// External programs over posix_spawnp and waitpid, and the editor choice from the environment.
+// External programs over posix_spawnp and waitpid, the editor choice from the environment, and
+// how a window program without a terminal shows a terminal editor.
 #include "platform/programs.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,10 @@
 extern char** environ;
 
 namespace {
+
+bool AllBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
 
 bool OnPath(const char* program) {
   const std::string path = EnvironmentValue("PATH");
@@ -27,10 +33,6 @@ bool OnPath(const char* program) {
   }
   return false;
 }
-
-bool AllBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-}  // namespace
 
 std::vector<std::string> ProgramWords(std::string_view program, std::string_view argument) {
   std::vector<std::string> words;
@@ -78,9 +80,27 @@ std::string EnvironmentValue(const char* name) {
 }
 
 std::string TextEditorCommand() {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
-    std::string value = EnvironmentValue(variable);
-    if (!AllBlank(value)) return value;
+  return TextEditorChoice(EnvironmentValue("VISUAL"), EnvironmentValue("EDITOR"), OnPath("editor"));
+}
+
+std::string TextEditorChoice(std::string_view visual, std::string_view editor, bool systemEditor) {
+  if (!AllBlank(visual)) return std::string(visual);
+  if (!AllBlank(editor)) return std::string(editor);
+  return systemEditor ? "editor" : "vi";
+}
+
+std::vector<std::string> WindowProgramWords(const std::vector<std::string>& words,
+                                            const ProgramSurroundings& around) {
+  if (around.terminal || words.empty()) return words;
+  if (around.terminalWindow) {
+    std::vector<std::string> shown{kTerminalWindowProgram, kTerminalWindowRun};
+    shown.insert(shown.end(), words.begin(), words.end());
+    return shown;
   }
-  return OnPath("editor") ? "editor" : "vi";
+  const std::vector<std::string> visual = ProgramWords(around.visual, "");
+  if (!visual.empty() && words.size() >= visual.size() &&
+      std::equal(visual.begin(), visual.end(), words.begin())) {
+    return words;
+  }
+  return {};
 }

@@ -92,6 +92,7 @@ void ProgramEntry() {
 void MainLoop() {
   for (;;) {
     CloseFile(inputFile);
+    DisplayShowMapName(currentFileName.empty() ? "" : MapFileName(currentFileName));
     PointerSample sample = MouseStatus();
     bool edited = false;
     if (toolWindow.visible == 1) edited = FieldClicks(sample);

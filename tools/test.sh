@@ -13,7 +13,7 @@ quick=0
 "$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
   desktop-file-utils appstream man-db xdg-user-dirs
 [ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick \
-  dpkg-dev file emscripten nodejs node-acorn chromium
+  x11-utils evilwm dpkg-dev file emscripten nodejs node-acorn chromium
 # Debian's nodejs comes without npm; other builds of nodejs bring their own.
 [ $quick -eq 1 ] || command -v npm >/dev/null || "$top/tools/packages.sh" npm
 

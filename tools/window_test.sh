@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Uses the window program as a person would, on a private Xvfb display: hides the tool window,
-# draws a triangle with four clicks, shows the window, types a name, saves, flies through it in 3D
-# and comes back with Q, quits with Escape and a key; passes when TRI.M3D holds exactly the walls
-# clicked, the editor came back from 3D with them, and the program exited with 0.
+# Uses the window program as a person would, on a private Xvfb display of 1600 x 1200 (2.5 times
+# the screen): checks the title, the icon and the smallest size, the grid drawn one whole scaled
+# pixel a line in full screen and at 900 x 500; then hides the tool window, draws a triangle with
+# four clicks, shows the window, types a name (the title takes it), saves, flies through it in 3D
+# and comes back with Q, edits it with E (no terminal: in a terminal window), quits with Escape
+# and a key.
+# Passes when every picture check holds, TRI.M3D holds exactly the walls clicked, the editor came
+# back from 3D with them, nothing was written to standard error and the program exited with 0.
 # Usage: window_test.sh [path/to/korvane]. WINDOW_TEST_SHOTS=DIR keeps screenshots in DIR;
-# WINDOW_TEST_SIZE=WIDTHxHEIGHT resizes the window first.
+# WINDOW_TEST_SIZE=WIDTHxHEIGHT is the size of the drawing part (900x500 by default).
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 limit=60
@@ -15,13 +19,14 @@ if [ -z "${WINDOW_TEST_INNER:-}" ]; then
 fi
 
 say() { echo "window_test: $*"; }
-"$top/tools/packages.sh" xvfb xauth xdotool || { say "needed packages are missing" >&2; exit 2; }
+"$top/tools/packages.sh" xvfb xauth xdotool x11-utils evilwm ||
+  { say "needed packages are missing" >&2; exit 2; }
 program=$(realpath "${1:-$top/build/korvane}" 2>/dev/null)
 if [ -z "$program" ] || [ ! -x "$program" ]; then
   say "no program at ${1:-$top/build/korvane}" >&2
   exit 2
 fi
-for tool in Xvfb xauth xdotool; do
+for tool in Xvfb xauth xdotool xprop evilwm; do
   command -v "$tool" >/dev/null || { say "$tool is not installed" >&2; exit 2; }
 done
 # Reading the screen back needs ImageMagick; without it the picture checks are left out.
@@ -31,9 +36,11 @@ command -v import >/dev/null && screen_checks=1
 work=$(mktemp -d)
 xvfb=""
 korvane=""
+manager=""
 window=""
 cleanup() {
   [ -n "$korvane" ] && kill "$korvane" 2>/dev/null && wait "$korvane" 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
@@ -52,79 +59,62 @@ fail() {
   exit 1
 }
 
-# A private display with its own cookie. The cookie names no display (Xvfb picks the number), so
-# it matches whichever one that is.
-cookie=$(mcookie 2>/dev/null || od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $cookie" |
-  xauth -q -f "$work/auth" nmerge - 2>/dev/null || fail "xauth could not write the cookie"
-export XAUTHORITY="$work/auth"
-Xvfb -displayfd 1 -auth "$work/auth" -screen 0 1280x1024x24 -nolisten tcp \
-  >"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for ((i = 0; ; i++)); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended at start: $(tail -n 3 "$work/xvfb.log")"
-  [ $i -ge 100 ] && fail "Xvfb did not start within 10 s"
-  sleep 0.1
-done
-DISPLAY=:$(tr -dc 0-9 <"$work/display")
-export DISPLAY
+# shellcheck source=tools/private_display.sh
+. "$top/tools/private_display.sh"
+start_private_display "$work" 1600x1200x24
 
 mkdir "$work/run"
-# The chain's closing beep goes to no sound card.
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-(cd "$work/run" && exec "$program" >"$work/out" 2>"$work/err") &
+# The E key's editor records the file it was given, and the terminal window program (found
+# first on PATH) the words it was asked to run before it runs them. Korvane runs without a
+# terminal (standard input is not one), as from a desktop launcher.
+mkdir "$work/bin"
+cat >"$work/editor" <<'EDITOR'
+#!/bin/sh
+printf '%s\n' "$@" >"$(dirname "$0")/edited"
+EDITOR
+cat >"$work/bin/x-terminal-emulator" <<'TERMINAL'
+#!/bin/sh
+printf '%s\n' "$@" >"$(dirname "$0")/../terminal"
+[ "$1" = -e ] && shift && exec "$@"
+TERMINAL
+chmod +x "$work/editor" "$work/bin/x-terminal-emulator"
+# No sound card here: the chain's closing beep must pass without a word on standard error.
+(cd "$work/run" && PATH="$work/bin:$PATH" VISUAL="$work/editor" exec "$program" </dev/null \
+  >"$work/out" 2>"$work/err") &
 korvane=$!
 
 alive() { kill -0 "$korvane" 2>/dev/null; }
 
-# Wait until the window is mapped.
-for ((i = 0; ; i++)); do
-  window=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  alive || fail "korvane ended before its window appeared"
-  [ $i -ge 100 ] && fail "no window titled Korvane was mapped within 10 s"
-  sleep 0.1
-done
+wait_for_window Korvane "$korvane"
 grep -qx "Mouse found and initialized" "$work/out" || fail "the start-up line is missing"
 
-# A resized window shows the picture letterboxed, at a scale that need not be whole.
-if [ -n "${WINDOW_TEST_SIZE:-}" ]; then
-  xdotool windowsize "$window" "${WINDOW_TEST_SIZE%x*}" "${WINDOW_TEST_SIZE#*x}" ||
-    fail "xdotool could not resize the window to $WINDOW_TEST_SIZE"
+# The window's size, and the picture's place in it as the back end draws it: the largest whole
+# factor of 640 x 480 that fits, centred.
+geometry() {
+  local g
+  g=$(xdotool getwindowgeometry --shell "$window") || fail "no geometry for the window"
+  wx=$(sed -n 's/^X=//p' <<<"$g")
+  wy=$(sed -n 's/^Y=//p' <<<"$g")
+  ww=$(sed -n 's/^WIDTH=//p' <<<"$g")
+  wh=$(sed -n 's/^HEIGHT=//p' <<<"$g")
+  [ -n "$wx" ] && [ -n "$wy" ] && [ -n "$ww" ] && [ -n "$wh" ] || fail "unreadable geometry: $g"
+  scale=$((ww / 640 < wh / 480 ? ww / 640 : wh / 480))
+  [ "$scale" -ge 1 ] || scale=1
+  px=$((wx + (ww - 640 * scale) / 2))
+  py=$((wy + (wh - 480 * scale) / 2))
+}
+# Waits up to 5 s for the window to be WIDTHxHEIGHT.
+expect_size() {
   for ((i = 0; ; i++)); do
-    xdotool getwindowgeometry "$window" | grep -q "Geometry: $WINDOW_TEST_SIZE\$" && break
-    [ $i -ge 50 ] && fail "the window did not take the size $WINDOW_TEST_SIZE within 5 s"
+    geometry
+    [ "${ww}x$wh" = "$1" ] && return 0
+    [ $i -ge 50 ] && fail "$2: the window is ${ww}x$wh, not $1"
     sleep 0.1
   done
-fi
-
-# The picture is the largest 4:3 rectangle centred in the window, as the back end draws it.
-geometry=$(xdotool getwindowgeometry --shell "$window") || fail "no geometry for the window"
-wx=$(sed -n 's/^X=//p' <<<"$geometry")
-wy=$(sed -n 's/^Y=//p' <<<"$geometry")
-ww=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-wh=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-if [ -z "$wx" ] || [ -z "$wy" ] || [ -z "$ww" ] || [ -z "$wh" ]; then
-  fail "unreadable geometry: $geometry"
-fi
-pw=$ww
-ph=$((ww * 3 / 4))
-if [ $ph -gt "$wh" ]; then
-  pw=$((wh * 4 / 3))
-  ph=$wh
-fi
-px=$((wx + (ww - pw) / 2))
-py=$((wy + (wh - ph) / 2))
-[ "$pw" -ge 640 ] || fail "the picture is ${pw}x$ph, smaller than the 640x480 screen"
-if [ $((pw % 640)) -eq 0 ]; then scale=$((pw / 640)); else scale="$pw/640"; fi
-say "window ${ww}x$wh at ($wx, $wy), picture ${pw}x$ph at ($px, $py), scale $scale"
-
-# The back end maps picture pixel p to canvas pixel p * 640 / width, rounded down; first() gives
-# the first picture pixel of canvas pixel x, and sx and sy the middle of its run on the screen.
-first() { echo $((($1 * $2 + $3 - 1) / $3)); }
-sx() { echo $((px + ($(first "$1" pw 640) + $(first $(($1 + 1)) pw 640) - 1) / 2)); }
-sy() { echo $((py + ($(first "$1" ph 480) + $(first $(($1 + 1)) ph 480) - 1) / 2)); }
+}
+# The middle of canvas pixel x (or row y) on the screen, in the 480-row mode.
+sx() { echo $((px + $1 * scale + scale / 2)); }
+sy() { echo $((py + $1 * scale + scale / 2)); }
 
 # The colour (RRGGBB) shown at canvas pixel (x, y).
 shown() {
@@ -149,6 +139,68 @@ snapshot() {
     say "screenshot: $WINDOW_TEST_SHOTS/window_test-$1.png"
 }
 
+# The window as shown, pixel for pixel: every screen pixel of canvas rows 220 to 479 (below the
+# tool window) is its canvas pixel's colour, dark-grey grid lines every 10 pixels exactly one
+# scaled pixel wide on light grey, and all of the window around the picture is black.
+expect_grid() {
+  [ "$screen_checks" = 1 ] || return 0
+  import -window root -crop "${ww}x$wh+$wx+$wy" +repage -depth 8 "rgb:$work/shown.rgb" \
+    2>/dev/null || fail "$1: the screen could not be read"
+  python3 - "$work/shown.rgb" "$ww" "$wh" $((px - wx)) $((py - wy)) "$scale" "$1" <<'CHECK' ||
+import sys
+path, w, h, left, top, k, what = sys.argv[1], *map(int, sys.argv[2:7]), sys.argv[7]
+data = open(path, "rb").read()
+assert len(data) == w * h * 3, "%s: read %d bytes, not %d" % (what, len(data), w * h * 3)
+def at(x, y):
+    i = (y * w + x) * 3
+    return data[i:i + 3]
+black, light, dark = bytes(3), bytes.fromhex("AAAAAA"), bytes.fromhex("555555")
+for y in range(h):
+    for x in range(w):
+        inside = left <= x < left + 640 * k and top <= y < top + 480 * k
+        if inside:
+            cy = (y - top) // k
+            if cy < 220:
+                continue
+            cx = (x - left) // k
+            want = dark if cx % 10 == 0 or cy % 10 == 0 else light
+        else:
+            want = black
+        if at(x, y) != want:
+            sys.exit("%s: window pixel (%d, %d) is %s, not %s (scale %d, picture at %d, %d)"
+                     % (what, x, y, at(x, y).hex(), want.hex(), k, left, top))
+CHECK
+    fail "$1"
+  say "$1: ${ww}x$wh, picture at scale $scale at ($((px - wx)), $((py - wy))), grid exact"
+}
+
+# The icon the window manager is given is the desktop's art, pixel for pixel.
+expect_icon() {
+  local art
+  art=$(dirname "$program")/KORVANE.BMP
+  [ -e "$art" ] || fail "no window icon beside the program: $art"
+  xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/icon" 2>/dev/null ||
+    fail "the window's icon could not be read"
+  python3 - "$work/icon" "$art" <<'CHECK' || fail "the window's icon is not $art"
+import struct, sys
+values = [int(v) for v in open(sys.argv[1]).read().split("=", 1)[1].replace(",", " ").split()]
+bmp = open(sys.argv[2], "rb").read()
+offset, = struct.unpack_from("<I", bmp, 10)
+width, height, _, bits = struct.unpack_from("<iiHH", bmp, 18)
+assert bits == 24, "the art is not a 24-bit bitmap"
+stride = (width * 3 + 3) // 4 * 4
+want = [width, abs(height)]
+for r in range(abs(height)):
+    row = abs(height) - 1 - r if height > 0 else r
+    for c in range(width):
+        b, g, red = bmp[offset + row * stride + c * 3:offset + row * stride + c * 3 + 3]
+        want.append(0xFF000000 | red << 16 | g << 8 | b)
+got = [v & 0xFFFFFFFF for v in values[:len(want)]]
+sys.exit(0 if got == want else "icon %dx%d differs" % (got[0], got[1]))
+CHECK
+  say "icon: the window shows $(basename "$art")"
+}
+
 # A click as a hand makes it: press, hold, release, pause; button 1 left, 3 right.
 click() {
   alive || fail "korvane ended before the click at canvas ($1, $2)"
@@ -159,16 +211,60 @@ click() {
   xdotool mouseup "$3" || fail "xdotool could not release button $3"
   sleep 0.15
 }
+# Waits up to 5 s for the window's title.
+expect_title() {
+  local got=""
+  for ((i = 0; i < 50; i++)); do
+    got=$(xdotool getwindowname "$window" 2>/dev/null)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2: the window is titled \"$got\", not \"$1\""
+}
 
 # Colours of the palette as shown: 1 blue, 7 light grey, 9 light blue, 0 black.
 blue=0000AA grey=AAAAAA light_blue=5555FF black=000000
+
+expect_icon
+geometry
+# The pointer rests on the tool window, so the cursor stays off the rows the grid checks read.
+xdotool mousemove "$(sx 50)" "$(sy 150)"
 # (15, 15) lies in the tool window's title strip at its start place, and off the grid lines.
-xdotool mousemove "$(sx 320)" "$(sy 400)"
-if [ "$screen_checks" = 1 ]; then
-  expect_shown 15 15 $blue "the tool window at start-up"
-else
-  sleep 1
-fi
+expect_shown 15 15 $blue "the tool window at start-up"
+expect_grid "the window at its first size"
+
+# The window keeps to its smallest size, the screen at one window pixel a screen pixel, even
+# with no window manager to keep to its hints.
+xdotool windowsize "$window" 300 200 || fail "xdotool could not resize the window"
+sleep 0.5
+expect_size 640x480 "after a resize to 300 x 200"
+
+# Full screen needs a window manager: a small one, without frames, takes the window over.
+evilwm --bw 0 >"$work/manager.log" 2>&1 &
+manager=$!
+for ((i = 0; ; i++)); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$manager" 2>/dev/null || fail "the window manager ended: $(cat "$work/manager.log")"
+  [ $i -ge 50 ] && fail "the window manager did not start within 5 s"
+  sleep 0.1
+done
+# Full screen (Alt+Enter) on 1600 x 1200: the picture at twice the size, black around it.
+xdotool key alt+Return || fail "xdotool could not press Alt+Enter"
+expect_size 1600x1200 "in full screen"
+xdotool mousemove "$(sx 50)" "$(sy 150)"
+expect_shown 15 15 $blue "the tool window in full screen"
+expect_grid "full screen"
+snapshot full-screen
+xdotool key alt+Return
+expect_size 640x480 "after full screen"
+
+# The drawing part at 900 x 500: the picture at its own size, centred.
+size=${WINDOW_TEST_SIZE:-900x500}
+xdotool windowsize "$window" "${size%x*}" "${size#*x}" || fail "xdotool could not resize to $size"
+expect_size "$size" "after the resize to $size"
+xdotool mousemove "$(sx 50)" "$(sy 150)"
+expect_shown 15 15 $blue "the tool window at $size"
+expect_grid "at $size"
 
 click 320 400 3
 expect_shown 15 15 $grey "the canvas after the right click hid the tool window"
@@ -187,11 +283,13 @@ click 320 400 3
 expect_shown 15 15 $blue "the tool window shown again by the right click"
 
 # The file-name box spans (10, 40) to (99, 60) at the window's start place.
+expect_title Korvane "before a map was named"
 click 54 50 1
 xdotool type --delay 120 TRI || fail "xdotool could not type"
 sleep 0.1
 xdotool key Return
 sleep 0.2
+expect_title "Korvane - TRI.M3D" "after TRI was typed in the file-name box"
 snapshot named
 
 # The Save button spans (55, 95) to (100, 120).
@@ -214,6 +312,18 @@ xdotool key q
 expect_shown 15 15 $grey "the editor after Q, with the window hidden"
 expect_shown $bx $by $light_blue "the marker of the second point after the 3D view"
 
+# E with no terminal: the editor runs in a terminal window, on the file.
+xdotool key e
+for ((i = 0; ; i++)); do
+  [ -e "$work/edited" ] && break
+  [ $i -ge 50 ] && fail "the E key did not run the editor within 5 s"
+  sleep 0.1
+done
+[ "$(cat "$work/edited")" = TRI.M3D ] || fail "the editor was given $(cat "$work/edited")"
+[ "$(cat "$work/terminal")" = "$(printf -- '-e\n%s\nTRI.M3D' "$work/editor")" ] ||
+  fail "the terminal window was asked to run: $(cat "$work/terminal")"
+expect_shown $bx $by $light_blue "the marker of the second point after the edit"
+
 # Escape leads to the closing screen; any key there ends the program.
 xdotool key Escape
 expect_shown 15 15 $black "the closing screen after Escape"
@@ -228,6 +338,7 @@ wait "$korvane"
 status=$?
 korvane=""
 [ "$status" -eq 0 ] || fail "korvane exited with status $status"
+[ -s "$work/err" ] && fail "korvane wrote to standard error"
 
 # Canvas points as map coordinates: x - 320, y - 240, heights -10, CR LF after every line.
 number() { if [ "$1" -lt 0 ]; then printf '%d' "$1"; else printf ' %d' "$1"; fi; }

@@ -123,6 +123,8 @@ void DisplayBeep(float frequency, float ticks) {
   TraceLine(line);
 }
 
+void DisplayShowMapName(std::string_view) {}  // no window, no title
+
 ClockReading DisplayClock() { return headless.clockFixed ? headless.fixedClock : LocalClock(); }
 
 bool DisplayRunProgram(std::string_view program, std::string_view argument) {

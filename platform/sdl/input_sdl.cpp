@@ -1,0 +1,231 @@
+// SDL's events taken in as PC keys, button presses, the pointer's place and window changes.
+#include "platform/sdl/input_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/graphics_surface.h"
+#include "platform/sdl/window_sdl.h"
+
+namespace {
+
+constexpr size_t kKeyQueueLimit = 16;  // a PC keyboard buffer holds 15; more only adds lag
+
+void PushKey(std::string key) {
+  if (win.keys.size() < kKeyQueueLimit) win.keys.push_back(std::move(key));
+}
+
+std::string ScanKey(int scan) { return std::string(1, '\0') + char(scan); }
+
+// A key that carries no text event: its code, or "" when a text event brings its character (or
+// it is no key of a PC keyboard, like a lone Shift).
+std::string DirectKey(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return "\r";
+    case SDLK_BACKSPACE:
+      return "\b";
+    case SDLK_ESCAPE:
+      return "\x1b";
+    case SDLK_TAB:
+      return "\t";
+    case SDLK_UP:
+      return ScanKey(72);
+    case SDLK_DOWN:
+      return ScanKey(80);
+    case SDLK_LEFT:
+      return ScanKey(75);
+    case SDLK_RIGHT:
+      return ScanKey(77);
+    case SDLK_HOME:
+      return ScanKey(71);
+    case SDLK_END:
+      return ScanKey(79);
+    case SDLK_PAGEUP:
+      return ScanKey(73);
+    case SDLK_PAGEDOWN:
+      return ScanKey(81);
+    case SDLK_INSERT:
+      return ScanKey(82);
+    case SDLK_DELETE:
+      return ScanKey(83);
+    case SDLK_F11:
+      return ScanKey(133);
+    case SDLK_F12:
+      return ScanKey(134);
+    default:
+      break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return ScanKey(59 + (sym - SDLK_F1));
+  return "";
+}
+
+// The navigation code of a keypad digit or point, the key it is with NumLock off; "" for any
+// other key.
+std::string KeypadKey(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_KP_7:
+      return ScanKey(71);
+    case SDL_SCANCODE_KP_8:
+      return ScanKey(72);
+    case SDL_SCANCODE_KP_9:
+      return ScanKey(73);
+    case SDL_SCANCODE_KP_4:
+      return ScanKey(75);
+    case SDL_SCANCODE_KP_5:
+      return ScanKey(76);
+    case SDL_SCANCODE_KP_6:
+      return ScanKey(77);
+    case SDL_SCANCODE_KP_1:
+      return ScanKey(79);
+    case SDL_SCANCODE_KP_2:
+      return ScanKey(80);
+    case SDL_SCANCODE_KP_3:
+      return ScanKey(81);
+    case SDL_SCANCODE_KP_0:
+      return ScanKey(82);
+    case SDL_SCANCODE_KP_PERIOD:
+      return ScanKey(83);
+    default:
+      return "";
+  }
+}
+
+void ToggleFullScreen() {
+  bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  win.windowDirty = true;
+}
+
+// A window event: a close request, or a change that needs the whole picture drawn again.
+void TakeWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      win.closeRequested = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      KeepMinimumSize();
+      win.windowDirty = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      win.windowDirty = true;
+      break;
+    default:  // the pointer entering or leaving, focus, moves: the picture stays as it is
+      break;
+  }
+}
+
+// A button going down or up; a press is latched (when input is kept) so a tap between two
+// polls still counts.
+void TakeButton(const SDL_MouseButtonEvent& b, bool keepInput) {
+  win.windowX = b.x;
+  win.windowY = b.y;
+  uint32_t bit = b.button == SDL_BUTTON_LEFT ? 1u : b.button == SDL_BUTTON_RIGHT ? 2u : 0u;
+  if (b.type == SDL_MOUSEBUTTONUP) {
+    win.buttonsDown &= ~bit;
+    return;
+  }
+  win.buttonsDown |= bit;
+  if (keepInput && bit) {
+    win.buttonsLatch |= bit;
+    win.pressedAt[bit - 1] = MonotonicNanos();
+  }
+}
+
+}  // namespace
+
+void KeepMinimumSize() {
+  if (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  // A window manager keeps to the size hints; without one the window is given its size back.
+  if (w < kScreenWidth || h < kMode12Height) {
+    SDL_SetWindowSize(win.window, std::max<int>(w, kScreenWidth), std::max<int>(h, kMode12Height));
+  }
+}
+
+void ForgetPresses() {
+  win.buttonsLatch = 0;
+  win.pressedAt[0] = win.pressedAt[1] = -kShortestClickNanos;
+}
+
+bool PumpEvents(bool keepInput) {
+  if (!win.open) return false;
+  bool input = false;
+  SDL_Event e;
+  // A key and the text event it gives are queued together: the text, when it comes, carries the
+  // key, so that a keystroke hands over exactly one key.
+  std::string keypad;     // a keypad key whose text event (NumLock on) would carry it instead
+  bool justSent = false;  // the previous event was a key handed over without text
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    bool sent = false;
+    if (!keypad.empty() && e.type != SDL_TEXTINPUT) {
+      if (keepInput) PushKey(keypad);
+      keypad.clear();
+    }
+    switch (e.type) {
+      case SDL_QUIT:
+        win.closeRequested = true;
+        break;
+      case SDL_WINDOWEVENT:
+        TakeWindowEvent(e.window);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        win.windowDirty = true;
+        break;
+      case SDL_MOUSEMOTION:
+        win.windowX = e.motion.x;
+        win.windowY = e.motion.y;
+        input = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        TakeButton(e.button, keepInput);
+        input = true;
+        break;
+      case SDL_KEYDOWN: {
+        input = true;
+        const SDL_Keysym& k = e.key.keysym;
+        if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+          if (!e.key.repeat) ToggleFullScreen();
+          break;
+        }
+        std::string key = DirectKey(k.sym);
+        if (!key.empty()) {
+          if (keepInput) PushKey(key);
+          sent = true;
+        } else {
+          keypad = KeypadKey(k.scancode);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        input = true;
+        if (!keypad.empty()) {
+          keypad.clear();
+        } else if (justSent) {
+          break;
+        }
+        if (!keepInput) break;
+        for (const char* c = e.text.text; *c; ++c) {
+          unsigned char code = static_cast<unsigned char>(*c);
+          if (code >= 32 && code < 127) PushKey(std::string(1, char(code)));
+        }
+        break;
+      default:
+        break;
+    }
+    justSent = sent;
+  }
+  if (!keypad.empty() && keepInput) PushKey(keypad);
+  return input;
+}

@@ -1,0 +1,235 @@
+// The picture in the window: composing the visible page with the cursor, finding the rows that
+// changed since the last present, and enlarging them into the window's surface by whole factors.
+#include "platform/sdl/picture_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/graphics_surface.h"
+#include "platform/palette.h"
+#include "platform/picture_scale.h"
+#include "platform/pointer_and_system.h"
+#include "platform/sdl/window_sdl.h"
+
+namespace {
+
+constexpr int kScreenPixels = kScreenWidth * kMode12Height;
+// Changed rows closer than this are sent as one rectangle: fewer, slightly larger updates.
+constexpr int kJoinGapRows = 8;
+
+// The cursor as last drawn into the picture.
+struct ShownCursor {
+  bool shown;
+  int16_t x, y, hotX, hotY;
+  uint16_t screenMask[16], cursorMask[16];
+};
+
+struct Picture {
+  bool valid;           // shown[] is what the window shows
+  SDL_Surface* target;  // the window's surface it was drawn on
+  int targetWidth, targetHeight;
+  PicturePlace place;
+  int16_t rows;          // rows of the mode shown
+  uint32_t colours[16];  // the palette in the target's pixel format
+  uint32_t seenChange;   // surface.changeCount when the picture was last compared
+  int16_t seenPage;
+  ShownCursor cursor;
+  uint8_t shown[kScreenPixels];  // colour numbers as shown, the cursor drawn in
+  uint8_t next[kScreenPixels];
+  std::vector<uint32_t> line;  // one frame row being enlarged
+  SDL_Surface* shadow;         // a 32-bit copy of the window for a target of another depth
+};
+
+Picture pic{};
+
+int16_t ShownRows() { return surface.height > 0 ? surface.height : kMode12Height; }
+
+ShownCursor CursorNow() {
+  ShownCursor c{};
+  c.shown = pointer.present && pointer.hideLevel == 0;
+  if (!c.shown) return c;
+  PointerPixel(win.windowX, win.windowY, c.x, c.y);
+  c.hotX = pointer.hotX;
+  c.hotY = pointer.hotY;
+  std::memcpy(c.screenMask, pointer.screenMask, sizeof c.screenMask);
+  std::memcpy(c.cursorMask, pointer.cursorMask, sizeof c.cursorMask);
+  return c;
+}
+
+bool SameCursor(const ShownCursor& a, const ShownCursor& b) {
+  if (a.shown != b.shown) return false;
+  return !a.shown || (a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
+                      !std::memcmp(a.screenMask, b.screenMask, sizeof a.screenMask) &&
+                      !std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask));
+}
+
+// The visible page with the cursor drawn over it (the screen mask ANDed, the cursor mask XORed).
+void ComposeNext(int16_t rows, const ShownCursor& c) {
+  std::memcpy(pic.next, VisiblePixels(), size_t(kScreenWidth) * rows);
+  if (!c.shown) return;
+  for (int r = 0; r < 16; ++r) {
+    int y = c.y - c.hotY + r;
+    if (y < 0 || y >= rows) continue;
+    for (int col = 0; col < 16; ++col) {
+      int x = c.x - c.hotX + col;
+      if (x < 0 || x >= kScreenWidth) continue;
+      uint8_t& p = pic.next[y * kScreenWidth + x];
+      int screenBit = (c.screenMask[r] >> (15 - col)) & 1;
+      int cursorBit = (c.cursorMask[r] >> (15 - col)) & 1;
+      p = uint8_t(((screenBit ? p : 0) ^ (cursorBit ? 15 : 0)) & 15);
+    }
+  }
+}
+
+// Fits the picture to the target: its place, colours and a black background; the whole picture
+// is to be drawn.
+void StartOver(SDL_Surface* target) {
+  pic.valid = false;
+  pic.target = target;
+  pic.targetWidth = target->w;
+  pic.targetHeight = target->h;
+  pic.place = PlaceInOutput(target->w, target->h);
+  pic.line.assign(size_t(pic.place.width), 0);
+  if (pic.shadow) SDL_FreeSurface(pic.shadow);
+  pic.shadow = nullptr;
+  if (target->format->BytesPerPixel != 4) {
+    pic.shadow =
+        SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_XRGB8888);
+  }
+  const SDL_PixelFormat* format = pic.shadow ? pic.shadow->format : target->format;
+  for (int i = 0; i < 16; ++i) {
+    uint32_t rgb = kPaletteRgb[i];
+    pic.colours[i] = SDL_MapRGB(format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+  }
+  SDL_FillRect(pic.shadow ? pic.shadow : target, nullptr, SDL_MapRGB(format, 0, 0, 0));
+}
+
+// The window rectangle that screen rows y0 .. y1 - 1, columns x0 .. x1 - 1, cover, clipped to
+// the surface (empty when none of it shows).
+SDL_Rect WindowRect(const SDL_Surface* into, int y0, int y1, int x0, int x1) {
+  const PicturePlace& p = pic.place;
+  int left = std::max(0, p.left + x0 * p.factor);
+  int right = std::min(into->w, p.left + x1 * p.factor);
+  int top = std::max(0, p.top + FirstFrameRow(y0, pic.rows, p.factor));
+  int bottom = std::min(into->h, p.top + FirstFrameRow(y1, pic.rows, p.factor));
+  if (left >= right || top >= bottom) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Enlarges screen row y, columns x0 .. x1 - 1, into the frame rows it covers.
+void DrawRow(SDL_Surface* into, int y, int x0, int x1) {
+  const SDL_Rect r = WindowRect(into, y, y + 1, x0, x1);
+  if (r.w == 0) return;
+  const PicturePlace& p = pic.place;
+  const uint8_t* src = pic.next + y * kScreenWidth;
+  uint32_t* out = pic.line.data() + x0 * p.factor;
+  for (int x = x0; x < x1; ++x) {
+    uint32_t colour = pic.colours[src[x] & 15];
+    for (int j = 0; j < p.factor; ++j) *out++ = colour;
+  }
+  const uint32_t* first = pic.line.data() + (r.x - p.left);
+  uint8_t* base = static_cast<uint8_t*>(into->pixels) + size_t(r.x) * 4;
+  for (int row = r.y; row < r.y + r.h; ++row) {
+    std::memcpy(base + size_t(row) * into->pitch, first, size_t(r.w) * 4);
+  }
+}
+
+// Screen rows top .. end - 1 that changed, between columns low and high - 1.
+struct Band {
+  int top, end, low, high;
+};
+
+void SendBand(const SDL_Surface* into, Band& band, std::vector<SDL_Rect>& rects) {
+  if (band.top >= 0) {
+    SDL_Rect r = WindowRect(into, band.top, band.end, band.low, band.high);
+    if (r.w > 0) rects.push_back(r);
+  }
+  band = Band{-1, 0, kScreenWidth, 0};
+}
+
+// Draws what differs between next and shown, each row only where it differs, or all of the
+// picture; returns the window rectangles to send: bands of changed rows, joined when close.
+std::vector<SDL_Rect> DrawChanges(SDL_Surface* into, bool everything) {
+  std::vector<SDL_Rect> rects;
+  if (everything) {
+    for (int y = 0; y < pic.rows; ++y) DrawRow(into, y, 0, kScreenWidth);
+    rects.push_back(SDL_Rect{0, 0, into->w, into->h});
+    return rects;
+  }
+  Band band{-1, 0, kScreenWidth, 0};
+  for (int y = 0; y < pic.rows; ++y) {
+    const uint8_t* a = pic.next + y * kScreenWidth;
+    const uint8_t* b = pic.shown + y * kScreenWidth;
+    if (!std::memcmp(a, b, kScreenWidth)) continue;
+    int x0 = 0, x1 = kScreenWidth;
+    while (a[x0] == b[x0]) ++x0;
+    while (a[x1 - 1] == b[x1 - 1]) --x1;
+    DrawRow(into, y, x0, x1);
+    if (band.top >= 0 && y - band.end > kJoinGapRows) SendBand(into, band, rects);
+    if (band.top < 0) band.top = y;
+    band.end = y + 1;
+    band.low = std::min(band.low, x0);
+    band.high = std::max(band.high, x1);
+  }
+  SendBand(into, band, rects);
+  return rects;
+}
+
+}  // namespace
+
+void PointerPixel(int windowX, int windowY, int16_t& x, int16_t& y) {
+  x = 0;
+  y = 0;
+  if (!win.open) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  const PicturePlace p = PlaceInOutput(w, h);
+  const int rows = ShownRows();
+  int px = windowX - p.left, py = windowY - p.top;
+  x = int16_t(std::clamp(px < 0 ? 0 : px / p.factor, 0, kScreenWidth - 1));
+  y = int16_t(std::clamp(py < 0 ? 0 : SourceRow(py, rows, p.factor), 0, rows - 1));
+}
+
+bool PictureDiffers() {
+  if (!pic.valid || win.windowDirty) return true;
+  if (!SameCursor(CursorNow(), pic.cursor)) return true;
+  if (ShownRows() != pic.rows) return true;
+  if (surface.changeCount == pic.seenChange && surface.visiblePage == pic.seenPage) return false;
+  // Drawing on the hidden page moves the count too; only the visible bytes matter.
+  if (std::memcmp(VisiblePixels(), pic.shown, size_t(kScreenWidth) * pic.rows)) return true;
+  pic.seenChange = surface.changeCount;
+  pic.seenPage = surface.visiblePage;
+  return false;
+}
+
+void PresentPicture() {
+  win.lastPresent = MonotonicNanos();
+  SDL_Surface* target = SDL_GetWindowSurface(win.window);
+  if (!target) return;  // not drawable now; a later window event asks again
+  bool everything = !pic.valid || win.windowDirty || ShownRows() != pic.rows ||
+                    target != pic.target || target->w != pic.targetWidth ||
+                    target->h != pic.targetHeight;
+  if (everything) StartOver(target);
+  // A surface of another depth is drawn through a 32-bit copy; without one nothing is drawn.
+  if (!pic.shadow && target->format->BytesPerPixel != 4) return;
+  pic.rows = ShownRows();
+  pic.cursor = CursorNow();
+  ComposeNext(pic.rows, pic.cursor);
+  SDL_Surface* into = pic.shadow ? pic.shadow : target;
+  if (SDL_MUSTLOCK(into)) SDL_LockSurface(into);
+  std::vector<SDL_Rect> rects = DrawChanges(into, everything);
+  if (SDL_MUSTLOCK(into)) SDL_UnlockSurface(into);
+  if (pic.shadow) {
+    for (SDL_Rect& r : rects) SDL_BlitSurface(pic.shadow, &r, target, &r);
+  }
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(win.window, rects.data(), int(rects.size()));
+  std::memcpy(pic.shown, pic.next, size_t(kScreenWidth) * pic.rows);
+  pic.valid = true;
+  pic.seenChange = surface.changeCount;
+  pic.seenPage = surface.visiblePage;
+  win.windowDirty = false;
+}
