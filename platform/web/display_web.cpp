@@ -141,6 +141,15 @@ void DisplayBeep(float frequency, float ticks) {
   korvane_web_beep(f, std::max(ticks / 18.2, 0.05));
 }
 
+void DisplayShowMapName(std::string_view name) {
+  static std::string shown;  // the title set last, so the page is told only of a change
+  std::string title = "Korvane";
+  if (!name.empty()) title.append(" - ").append(name);
+  if (title == shown) return;
+  shown = title;
+  korvane_web_title(title.c_str());
+}
+
 ClockReading DisplayClock() { return LocalClock(); }
 
 bool DisplayRunProgram(std::string_view, std::string_view argument) {

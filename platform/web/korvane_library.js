@@ -56,6 +56,10 @@ mergeInto(LibraryManager.library, {
     KorvanePage.shot(UTF8ToString(name), HEAPU8.slice(pixels, pixels + 640 * height), height);
   },
 
+  korvane_web_title: function (title) {
+    document.title = UTF8ToString(title);
+  },
+
   korvane_web_ended: function (status) {
     KorvanePage.ended(status);
   },

@@ -23,6 +23,8 @@ int korvane_web_editing();
 char* korvane_web_script_text();
 // A script's shot: the visible page's colour numbers, 640 x height bytes.
 void korvane_web_shot(const char* name, const uint8_t* pixels, int height);
+// Sets the page's title (the tab's name).
+void korvane_web_title(const char* title);
 // The program has ended with status: the page stores its files and offers a new start.
 void korvane_web_ended(int status);
 }

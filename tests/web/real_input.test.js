@@ -125,6 +125,7 @@ test('a triangle drawn and saved with real clicks and keys is stored as the desk
   fs.rmSync(run.shots, {recursive: true, force: true});
 
   await started();
+  assert.equal(await page.title(), 'Korvane', 'no map is named yet');
   await click(600, 400, 'right');
   for (const [x, y] of [[200, 200], [300, 200], [250, 300], [203, 203]]) await click(x, y);
   assert.equal(await page.evaluate(() => KorvanePage.beeps), 1, 'the closing click beeps');
@@ -135,6 +136,7 @@ test('a triangle drawn and saved with real clicks and keys is stored as the desk
   await new Promise(resolve => setTimeout(resolve, 150));
   await click(77, 107);
   await waitForStored('TRI.M3D', triangle);
+  assert.equal(await page.title(), 'Korvane - TRI.M3D', 'the tab names the map');
 });
 
 test('after a reload the saved map is in the file list and in storage', async () => {
