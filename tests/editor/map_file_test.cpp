@@ -13,423 +13,421 @@
 #include <vector>
 
 #include "editor/wall_list.h"
-#include "platform/headless/display_headless.h"
 #include "platform/failures.h"
 #include "platform/files.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "support/fixtures.h"
 #include "support/session.h"
 #include "widgets/tool_window.h"
 
-    namespace {
+namespace {
 
-  void SetWalls(const std::vector<WallRow>& rows) {
-    walls.nextWall = 1;
-    for (const WallRow& w : rows) {
-      const int i = walls.nextWall++;
-      walls.x1[i] = w.x1, walls.y1[i] = w.y1, walls.z1[i] = w.z1;
-      walls.x2[i] = w.x2, walls.y2[i] = w.y2, walls.z2[i] = w.z2;
-    }
+void SetWalls(const std::vector<WallRow>& rows) {
+  walls.nextWall = 1;
+  for (const WallRow& w : rows) {
+    const int i = walls.nextWall++;
+    walls.x1[i] = w.x1, walls.y1[i] = w.y1, walls.z1[i] = w.z1;
+    walls.x2[i] = w.x2, walls.y2[i] = w.y2, walls.z2[i] = w.z2;
   }
+}
 
-  // Slot 0 of each table follows slot 500 of the one before it: a write past the last slot would
-  // land there (or in nextWall).
-  void MarkSlotZero() {
-    for (int16_t* table : {walls.y1, walls.z1, walls.x2, walls.y2, walls.z2}) table[0] = 4321;
+// Slot 0 of each table follows slot 500 of the one before it: a write past the last slot would
+// land there (or in nextWall).
+void MarkSlotZero() {
+  for (int16_t* table : {walls.y1, walls.z1, walls.x2, walls.y2, walls.z2}) table[0] = 4321;
+}
+bool SlotZeroIntact() {
+  for (int16_t* table : {walls.y1, walls.z1, walls.x2, walls.y2, walls.z2}) {
+    if (table[0] != 4321) return false;
   }
-  bool SlotZeroIntact() {
-    for (int16_t* table : {walls.y1, walls.z1, walls.x2, walls.y2, walls.z2}) {
-      if (table[0] != 4321) return false;
-    }
-    return true;
+  return true;
+}
+
+// Each test runs in a fresh folder with the handler armed, so failures land in its ERROR.LOG.
+class MapFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessReset();
+    folder_ = MakeTempFolder();
+    ASSERT_FALSE(folder_.empty());
+    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    headless.tracePath = folder_ + "/trace";  // named without a dot: never taken for a map
+    SetScreenMode(12);
+    MouseReset();
+    MouseShow();
+    ResetWallList();
+    errorHandlerArmed = true;
   }
-
-  // Each test runs in a fresh folder with the handler armed, so failures land in its ERROR.LOG.
-  class MapFileTest : public testing::Test {
-   protected:
-    void SetUp() override {
-      HeadlessReset();
-      folder_ = MakeTempFolder();
-      ASSERT_FALSE(folder_.empty());
-      ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-      ASSERT_EQ(chdir(folder_.c_str()), 0);
-      headless.tracePath = folder_ + "/trace";  // named without a dot: never taken for a map
-      SetScreenMode(12);
-      MouseReset();
-      MouseShow();
-      ResetWallList();
-      errorHandlerArmed = true;
-    }
-    void TearDown() override {
-      errorHandlerArmed = false;
-      diskFullAfterBytes = -1;
-      CloseFile(inputFile);
-      HeadlessReset();
-      ASSERT_EQ(chdir(previous_), 0);
-      RemoveFolder(folder_);
-    }
-
-    // The failure codes of the records in ERROR.LOG, in order.
-    std::vector<int> LoggedCodes() {
-      std::vector<int> codes;
-      const std::string log = ReadFile("ERROR.LOG");
-      for (size_t at = log.find("Error No. "); at != std::string::npos;
-           at = log.find("Error No. ", at + 1)) {
-        codes.push_back(std::stoi(log.substr(at + 10)));
-      }
-      return codes;
-    }
-    // Names in the folder other than the trace and the log.
-    std::vector<std::string> FolderNames() {
-      std::vector<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name != "trace" && name != "ERROR.LOG") names.push_back(name);
-      }
-      std::sort(names.begin(), names.end());
-      return names;
-    }
-    std::vector<WallRow> LoadText(const std::string& text) {
-      EXPECT_TRUE(WriteFile("T.M3D", text));
-      std::string name = "T";
-      LoadMap(name);
-      return ListedWalls();
-    }
-
-    std::string folder_;
-    char previous_[4096];
-  };
-
-  const std::vector<WallRow> kSample = {
-      {320, 240, -10, 370, 260, -10},
-      {0, 0, 25, 10, 480, -10},
-      {100, 100, 7, 100, 100, 8},  // zero-length, as every chain's first point is
-      {640, 480, 0, 639, 479, 32767},
-  };
-
-  TEST_F(MapFileTest, SaveWritesExactBytesAndLoadGivesTheSameList) {
-    SetWalls(kSample);
-    std::string name = "room.m3d";
-    EXPECT_TRUE(SaveMap(name));
-    EXPECT_EQ(name, "room.M3D");
-    EXPECT_EQ(ReadFile("room.M3D"),
-              "3D Map File v1.2\r\n"
-              " 0, 0,-10, 50, 20,-10\r\n"
-              "-320,-240, 25,-310, 240,-10\r\n"
-              "-220,-140, 7,-220,-140, 8\r\n"
-              " 320, 240, 0, 319, 239, 32767\r\n");
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"room.M3D"});  // no temporary file left
-
-    for (int i = 1; i <= kMaxWalls; ++i) walls.z1[i] = walls.z2[i] = 99;
-    walls.nextWall = 1;
-    toolWindow.visible = 1;
-    LoadMap(name);
-    EXPECT_EQ(name, "room.M3D");
-    EXPECT_EQ(ListedWalls(), kSample);
-    EXPECT_EQ(toolWindow.visible, -1);
-    EXPECT_EQ(pointer.hideLevel, 0);
-    EXPECT_TRUE(LoggedCodes().empty());
-    EXPECT_FALSE(inputFile.open);
-  }
-
-  TEST_F(MapFileTest, EmptyListIsTheHeaderAlone) {
-    std::string name = "E";
-    EXPECT_TRUE(SaveMap(name));
-    EXPECT_EQ(ReadFile("E.M3D"), "3D Map File v1.2\r\n");
-  }
-
-  TEST_F(MapFileTest, NumbersMaySpreadOverLinesInAnyWay) {
-    const std::vector<WallRow> two = {{320, 240, -10, 370, 260, -10}, {0, 0, 25, 10, 480, -10}};
-    const char* texts[] = {
-        "3D Map File v1.2\r\n 0, 0,-10, 50, 20,-10\r\n-320,-240, 25,-310, 240,-10\r\n",
-        "3D Map File v1.2\n 0, 0,-10, 50, 20,-10\n-320,-240, 25,-310, 240,-10\n",  // LF only
-        "header\r\n 0, 0,-10, 50, 20,-10,-320,-240, 25,-310, 240,-10\r\n",         // one line
-        "header\r\n0\r\n0\r\n-10\r\n50\r\n20\r\n-10\r\n-320\r\n-240\r\n25\r\n-310\r\n240\r\n-10",
-        "x\r\n 0, 0,-10\r\n 50, 20\r\n-10,-320,-240, 25,-310\r\n\r\n  240 ,  -10  \r\n",
-        "x\r\n+0,0,-10,50,20,-10,-320,-240,+25,-310,240,-10",
-    };
-    for (const char* text : texts) {
-      EXPECT_EQ(LoadText(text), two) << text;
-    }
-    EXPECT_EQ(LoggedCodes(), std::vector<int>{});
-  }
-
-  TEST_F(MapFileTest, IncompleteLastWallIsStoredButNotCounted) {
-    EXPECT_EQ(LoadText("h\r\n 0, 0,-10, 50, 20,-10\r\n 1, 2, 3\r\n"),
-              (std::vector<WallRow>{{320, 240, -10, 370, 260, -10}}));
-    EXPECT_EQ(walls.x1[2], 321);
-    EXPECT_EQ(walls.y1[2], 242);
-    EXPECT_EQ(walls.z1[2], 3);
-    EXPECT_TRUE(LoggedCodes().empty());
-  }
-
-  TEST_F(MapFileTest, NameRewriting) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"room.m3d", "room.M3D"}, {"a.b.c", "a.M3D"},       {"ROOM", "ROOM.M3D"},
-        {"ROOM.M3D", "ROOM.M3D"}, {"KORV$$", "KORV$$.M3D"}, {"", ".M3D"},
-        {".hidden", ".M3D"},      {"  x y.z", "  x y.M3D"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(MapFileName(in), out) << in;
-
-    std::string name = "a.b.c";
-    EXPECT_TRUE(SaveMap(name));
-    EXPECT_EQ(name, "a.M3D");
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.M3D"});
-  }
-
-  TEST_F(MapFileTest, MissingMapGivesFourRecordsWithTheClock) {
-    headless.clockFixed = true;
-    headless.fixedClock = {2000, 1, 5, 13, 4, 59, 50};
-    SetWalls(kSample);
-    std::string name = "nothere";
-    LoadMap(name);
-    EXPECT_EQ(name, "nothere.M3D");
-    EXPECT_EQ(walls.nextWall, 1);
-    EXPECT_EQ(toolWindow.visible, -1);
-    std::string expected;
-    for (const char* code : {" 53", " 52", " 52", " 52"}) {
-      expected += std::string("Korvane v1.2\r\nError No. ") + code +
-                  " Occured.\r\nDate Was : 01-05-2000\r\nTime Was : 13:05:00\r\n"
-                  "-=-=-=-=-=-=-=-=-=-=-\r\n";
-    }
-    EXPECT_EQ(ReadFile("ERROR.LOG"), expected);
-    EXPECT_EQ(ReadFile("trace"), "beep 37 1\nbeep 37 1\nbeep 37 1\nbeep 37 1\n");
-    // The canvas holds only the background and the grid.
-    EXPECT_EQ(GetPixel(15, 15), 7);
-    EXPECT_EQ(GetPixel(10, 15), 8);
-    EXPECT_EQ(GetPixel(320, 240), 8);
-    EXPECT_EQ(GetPixel(345, 250), 8);
-    EXPECT_EQ(GetPixel(345, 251), 7);
-  }
-
-  TEST_F(MapFileTest, OddFilesGiveTheirRecords) {
-    struct Case {
-      const char* text;
-      std::vector<int> codes;
-      int16_t nextWall;
-    };
-    const Case cases[] = {
-        {"3D Map File v1.2\r\n", {62}, 1},                       // a saved empty map
-        {"", {62, 62}, 1},                                       // 0 bytes
-        {"hello, world", {62}, 1},                               // taken whole as the header
-        {"h\r\nhello, world\r\n", {6, 6}, 1},                    // ends at the end of the file
-        {"h\r\nhello, world, 1, 2, 3, 4, 5, 6\r\n", {6, 6}, 1},  // two bad reads in a row: stops
-        {"h\r\n1,x,2,y,3,z,4,5\r\n", {6, 6, 6}, 2},              // moving on between bad reads
-        {"h\r\n1.5, 2, 3, 4, 5, 6\r\n", {6}, 2},                 // integers only
-        {"h\r\n1,2,3,4,5,6\r\n\r\n", {62}, 2},                   // a blank line at the end
-        {"h\r\n,,,,,,\r\n", {6, 6}, 1},
-    };
-    for (const Case& c : cases) {
-      std::remove("ERROR.LOG");
-      LoadText(c.text);
-      EXPECT_EQ(LoggedCodes(), c.codes) << c.text;
-      EXPECT_EQ(walls.nextWall, c.nextWall) << c.text;
-    }
-  }
-
-  TEST_F(MapFileTest, OverflowKeepsThePreviousValue) {
-    EXPECT_EQ(LoadText("h\r\n 1, 2, 32768, 4,-32769, 6\r\n"),
-              (std::vector<WallRow>{{321, 242, 2, 324, 244, 6}}));
-    EXPECT_EQ(LoggedCodes(), (std::vector<int>{6, 6}));
-  }
-
-  TEST_F(MapFileTest, OffsetsWrapInSixteenBits) {
-    const std::vector<WallRow> loaded = LoadText("h\r\n 32448, 32528, 1, 32447,-32768, 2\r\n");
-    EXPECT_EQ(loaded, (std::vector<WallRow>{{-32768, -32768, 1, 32767, -32528, 2}}));
-    EXPECT_TRUE(LoggedCodes().empty());
-    std::string name = "W";
-    EXPECT_TRUE(SaveMap(name));
-    EXPECT_EQ(ReadFile("W.M3D"), "3D Map File v1.2\r\n 32448, 32528, 1, 32447,-32768, 2\r\n");
-  }
-
-  TEST_F(MapFileTest, MoreThanFiveHundredWallsAreCutWithOneRecord) {
-    for (int count : {500, 503}) {
-      std::remove("ERROR.LOG");
-      std::string text = "h\r\n";
-      for (int i = 1; i <= count; ++i) {
-        text += std::to_string(i) + ",0,0,0,0," + std::to_string(i) + "\r\n";
-      }
-      MarkSlotZero();
-      const std::vector<WallRow> loaded = LoadText(text);
-      ASSERT_EQ(loaded.size(), 500u);
-      EXPECT_EQ(loaded.back(), (WallRow{820, 240, 0, 320, 240, 500}));
-      EXPECT_EQ(LoggedCodes(), count == 500 ? std::vector<int>{} : std::vector<int>{7});
-      EXPECT_TRUE(SlotZeroIntact());
-      // The whole list goes back out.
-      std::string name = "BIG";
-      EXPECT_TRUE(SaveMap(name));
-      std::string expected = "3D Map File v1.2\r\n";
-      for (int i = 1; i <= 500; ++i) {
-        expected += " " + std::to_string(i) + ", 0, 0, 0, 0, " + std::to_string(i) + "\r\n";
-      }
-      EXPECT_EQ(ReadFile("BIG.M3D"), expected);
-    }
-  }
-
-  TEST_F(MapFileTest, LoadingDrawsMarkersFirstThenTheStroke) {
-    LoadText("h\r\n-220,-140,-10,-120,-140,-10\r\n");  // canvas (100,100)-(200,100)
-    EXPECT_EQ(GetPixel(100, 100), 9);                  // centre line over the marker
-    EXPECT_EQ(GetPixel(100, 99), 1);  // the rim line covers the marker's blue inside
-    EXPECT_EQ(GetPixel(101, 101), 1);
-    EXPECT_EQ(GetPixel(99, 100), 1);  // the (-1, 0) line reaches past the end
-    EXPECT_EQ(GetPixel(201, 100), 1);
-    EXPECT_EQ(GetPixel(98, 100), 9);  // marker inside, outside the stroke
-    EXPECT_EQ(GetPixel(97, 100), 1);  // marker rim
-    EXPECT_EQ(GetPixel(150, 100), 9);
-    EXPECT_EQ(GetPixel(150, 99), 1);
-    EXPECT_EQ(GetPixel(150, 101), 1);
-    EXPECT_EQ(GetPixel(155, 102), 7);
-  }
-
-  TEST_F(MapFileTest, NamesMatchIgnoringLetterCase) {
-    SetWalls(kSample);
-    std::string name = "room.M3D";  // as the text box may give it
-    ASSERT_TRUE(SaveMap(name));
-    for (const char* other : {"Room", "ROOM", "rOOm.m3d"}) {
-      walls.nextWall = 1;
-      name = other;
-      LoadMap(name);
-      EXPECT_EQ(ListedWalls(), kSample) << other;
-    }
-    EXPECT_TRUE(LoggedCodes().empty());
-
-    SetWalls({kSample[0]});
-    name = "ROOM";
-    ASSERT_TRUE(SaveMap(name));
-    EXPECT_EQ(name, "ROOM.M3D");
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"room.M3D"});  // replaced, not doubled
-    EXPECT_EQ(ReadFile("room.M3D"), "3D Map File v1.2\r\n 0, 0,-10, 50, 20,-10\r\n");
-
-    ASSERT_TRUE(WriteFile("ROOM.M3D", "exact"));
-    EXPECT_EQ(LookUpIgnoringCase("ROOM.M3D"), "ROOM.M3D");  // the exact name wins
-    EXPECT_EQ(LookUpIgnoringCase("Room.M3D"), "ROOM.M3D");  // else the first in byte order
-    EXPECT_EQ(LookUpIgnoringCase("new.M3D"), "new.M3D");
-    ASSERT_EQ(mkdir("DIR.M3D", 0755), 0);
-    EXPECT_EQ(LookUpIgnoringCase("dir.M3D"), "dir.M3D");  // only files are matched
-  }
-
-  class MapFileSaveFailureTest : public MapFileTest {
-   protected:
-    void SetUp() override {
-      MapFileTest::SetUp();
-      SetWalls(kSample);
-      std::string name = "KEEP";
-      ASSERT_TRUE(SaveMap(name));
-      old_ = ReadFile("KEEP.M3D");
-      SetWalls({kSample[1], kSample[1], kSample[1], kSample[1], kSample[1], kSample[1]});
-    }
-    std::string old_;
-  };
-
-  TEST_F(MapFileSaveFailureTest, DiskFullHalfWayKeepsTheOldFile) {
-    diskFullAfterBytes = bytesWritten + 70;  // the header and a wall and a half
-    std::string name = "keep";
-    EXPECT_FALSE(SaveMap(name));
+  void TearDown() override {
+    errorHandlerArmed = false;
     diskFullAfterBytes = -1;
-    EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
-    EXPECT_EQ(LoggedCodes(), (std::vector<int>{61, 61, 61, 61, 61}));  // the log is still written
+    CloseFile(inputFile);
+    HeadlessReset();
+    ASSERT_EQ(chdir(previous_), 0);
+    RemoveFolder(folder_);
   }
 
-  TEST_F(MapFileSaveFailureTest, ReadOnlyMapIsNotReplaced) {
-    ASSERT_EQ(chmod("KEEP.M3D", 0444), 0);
-    std::string name = "KEEP";
-    EXPECT_FALSE(SaveMap(name));
-    EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
-    EXPECT_EQ(LoggedCodes(), (std::vector<int>{70, 52, 52, 52, 52, 52, 52, 52}));
-  }
-
-  TEST_F(MapFileSaveFailureTest, DirectoryInTheWayIsAnAccessError) {
-    ASSERT_EQ(mkdir("D.M3D", 0755), 0);
-    std::string name = "D";
-    EXPECT_FALSE(SaveMap(name));
-    EXPECT_EQ(LoggedCodes(), (std::vector<int>{75, 52, 52, 52, 52, 52, 52, 52}));
-    EXPECT_TRUE(std::filesystem::is_directory("D.M3D"));
-  }
-
-  TEST_F(MapFileSaveFailureTest, ReadOnlyFolderKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "a folder's write protection does not hold for root";
-    headless.tracePath.clear();  // nothing can be created here now, the trace included
-    ASSERT_EQ(chmod(".", 0555), 0);
-    std::string name = "KEEP";
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveMap(name));
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(chmod(".", 0755), 0);
-    EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
-    // The log cannot be written either, so its records went to standard error.
-    EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
-    EXPECT_NE(err.find("Error No.  70 Occured."), std::string::npos) << err;
-    size_t records = 0;
-    for (size_t at = err.find("Korvane v1.2"); at != std::string::npos;
-         at = err.find("Korvane v1.2", at + 1)) {
-      ++records;
+  // The failure codes of the records in ERROR.LOG, in order.
+  std::vector<int> LoggedCodes() {
+    std::vector<int> codes;
+    const std::string log = ReadFile("ERROR.LOG");
+    for (size_t at = log.find("Error No. "); at != std::string::npos;
+         at = log.find("Error No. ", at + 1)) {
+      codes.push_back(std::stoi(log.substr(at + 10)));
     }
-    EXPECT_EQ(records, 8u);  // the open, the header and six walls
+    return codes;
   }
-
-  TEST_F(MapFileSaveFailureTest, ReplacedFileKeepsItsPermissions) {
-    ASSERT_EQ(chmod("KEEP.M3D", 0640), 0);
-    std::string name = "KEEP";
-    EXPECT_TRUE(SaveMap(name));
-    struct stat st;
-    ASSERT_EQ(stat("KEEP.M3D", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_NE(ReadFile("KEEP.M3D"), old_);
-  }
-
-  TEST_F(MapFileSaveFailureTest, SaveThroughALinkReplacesItsTarget) {
-    ASSERT_EQ(symlink("KEEP.M3D", "LINK.M3D"), 0);
-    std::string name = "LINK";
-    EXPECT_TRUE(SaveMap(name));
-    EXPECT_TRUE(std::filesystem::is_symlink("LINK.M3D"));
-    EXPECT_NE(ReadFile("KEEP.M3D"), old_);
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"KEEP.M3D", "LINK.M3D"}));
-  }
-
-  TEST_F(MapFileTest, UnwritableLogGoesToStandardError) {
-    headless.clockFixed = true;
-    headless.fixedClock = {2000, 1, 5, 13, 4, 59, 50};
-    ASSERT_EQ(mkdir("ERROR.LOG", 0755), 0);
-    testing::internal::CaptureStderr();
-    LogError(61);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Korvane v1.2\r\nError No.  61 Occured.\r\nDate Was : 01-05-2000\r\n"
-              "Time Was : 13:05:00\r\n-=-=-=-=-=-=-=-=-=-=-\r\n");
-    EXPECT_EQ(ReadFile("trace"), "beep 37 1\n");
-  }
-
-  // Random bytes, and random runs of map-like text, fed to the reader: it always ends, stays
-  // within its 500 slots and leaves the input file closed.
-  TEST_F(MapFileTest, FuzzedFilesLoadSafely) {
-    headless.tracePath.clear();
-    std::mt19937 random(20240607);
-    const char alphabet[] = "0123456789,,,   \r\n\n-+x.";
-    for (int round = 0; round < 2000; ++round) {
-      std::string text;
-      const int length =
-          std::uniform_int_distribution<int>(0, round % 50 == 0 ? 6000 : 120)(random);
-      const bool mapLike = round % 2 == 0;
-      for (int i = 0; i < length; ++i) {
-        text += mapLike ? alphabet[random() % (sizeof alphabet - 1)] : static_cast<char>(random());
-      }
-      MarkSlotZero();
-      LoadText(text);
-      ASSERT_GE(walls.nextWall, 1);
-      ASSERT_LE(walls.nextWall, kMaxWalls + 1);
-      ASSERT_TRUE(SlotZeroIntact());
-      ASSERT_FALSE(inputFile.open);
-      if (round % 100 == 0) std::remove("ERROR.LOG");
+  // Names in the folder other than the trace and the log.
+  std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (name != "trace" && name != "ERROR.LOG") names.push_back(name);
     }
-    // Long runs of walls overfill the list the same safe way.
-    std::string many = "h\r\n";
-    for (int i = 0; i < 700; ++i) many += "1,2,3,4,5,6,";
-    LoadText(many);
-    EXPECT_EQ(walls.nextWall, kMaxWalls + 1);
+    std::sort(names.begin(), names.end());
+    return names;
   }
+  std::vector<WallRow> LoadText(const std::string& text) {
+    EXPECT_TRUE(WriteFile("T.M3D", text));
+    std::string name = "T";
+    LoadMap(name);
+    return ListedWalls();
+  }
+
+  std::string folder_;
+  char previous_[4096];
+};
+
+const std::vector<WallRow> kSample = {
+    {320, 240, -10, 370, 260, -10},
+    {0, 0, 25, 10, 480, -10},
+    {100, 100, 7, 100, 100, 8},  // zero-length, as every chain's first point is
+    {640, 480, 0, 639, 479, 32767},
+};
+
+TEST_F(MapFileTest, SaveWritesExactBytesAndLoadGivesTheSameList) {
+  SetWalls(kSample);
+  std::string name = "room.m3d";
+  EXPECT_TRUE(SaveMap(name));
+  EXPECT_EQ(name, "room.M3D");
+  EXPECT_EQ(ReadFile("room.M3D"),
+            "3D Map File v1.2\r\n"
+            " 0, 0,-10, 50, 20,-10\r\n"
+            "-320,-240, 25,-310, 240,-10\r\n"
+            "-220,-140, 7,-220,-140, 8\r\n"
+            " 320, 240, 0, 319, 239, 32767\r\n");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"room.M3D"});  // no temporary file left
+
+  for (int i = 1; i <= kMaxWalls; ++i) walls.z1[i] = walls.z2[i] = 99;
+  walls.nextWall = 1;
+  toolWindow.visible = 1;
+  LoadMap(name);
+  EXPECT_EQ(name, "room.M3D");
+  EXPECT_EQ(ListedWalls(), kSample);
+  EXPECT_EQ(toolWindow.visible, -1);
+  EXPECT_EQ(pointer.hideLevel, 0);
+  EXPECT_TRUE(LoggedCodes().empty());
+  EXPECT_FALSE(inputFile.open);
+}
+
+TEST_F(MapFileTest, EmptyListIsTheHeaderAlone) {
+  std::string name = "E";
+  EXPECT_TRUE(SaveMap(name));
+  EXPECT_EQ(ReadFile("E.M3D"), "3D Map File v1.2\r\n");
+}
+
+TEST_F(MapFileTest, NumbersMaySpreadOverLinesInAnyWay) {
+  const std::vector<WallRow> two = {{320, 240, -10, 370, 260, -10}, {0, 0, 25, 10, 480, -10}};
+  const char* texts[] = {
+      "3D Map File v1.2\r\n 0, 0,-10, 50, 20,-10\r\n-320,-240, 25,-310, 240,-10\r\n",
+      "3D Map File v1.2\n 0, 0,-10, 50, 20,-10\n-320,-240, 25,-310, 240,-10\n",  // LF only
+      "header\r\n 0, 0,-10, 50, 20,-10,-320,-240, 25,-310, 240,-10\r\n",         // one line
+      "header\r\n0\r\n0\r\n-10\r\n50\r\n20\r\n-10\r\n-320\r\n-240\r\n25\r\n-310\r\n240\r\n-10",
+      "x\r\n 0, 0,-10\r\n 50, 20\r\n-10,-320,-240, 25,-310\r\n\r\n  240 ,  -10  \r\n",
+      "x\r\n+0,0,-10,50,20,-10,-320,-240,+25,-310,240,-10",
+  };
+  for (const char* text : texts) {
+    EXPECT_EQ(LoadText(text), two) << text;
+  }
+  EXPECT_EQ(LoggedCodes(), std::vector<int>{});
+}
+
+TEST_F(MapFileTest, IncompleteLastWallIsStoredButNotCounted) {
+  EXPECT_EQ(LoadText("h\r\n 0, 0,-10, 50, 20,-10\r\n 1, 2, 3\r\n"),
+            (std::vector<WallRow>{{320, 240, -10, 370, 260, -10}}));
+  EXPECT_EQ(walls.x1[2], 321);
+  EXPECT_EQ(walls.y1[2], 242);
+  EXPECT_EQ(walls.z1[2], 3);
+  EXPECT_TRUE(LoggedCodes().empty());
+}
+
+TEST_F(MapFileTest, NameRewriting) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"room.m3d", "room.M3D"}, {"a.b.c", "a.M3D"}, {"ROOM", "ROOM.M3D"}, {"ROOM.M3D", "ROOM.M3D"},
+      {"KORV$$", "KORV$$.M3D"}, {"", ".M3D"},       {".hidden", ".M3D"},  {"  x y.z", "  x y.M3D"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(MapFileName(in), out) << in;
+
+  std::string name = "a.b.c";
+  EXPECT_TRUE(SaveMap(name));
+  EXPECT_EQ(name, "a.M3D");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.M3D"});
+}
+
+TEST_F(MapFileTest, MissingMapGivesFourRecordsWithTheClock) {
+  headless.clockFixed = true;
+  headless.fixedClock = {2000, 1, 5, 13, 4, 59, 50};
+  SetWalls(kSample);
+  std::string name = "nothere";
+  LoadMap(name);
+  EXPECT_EQ(name, "nothere.M3D");
+  EXPECT_EQ(walls.nextWall, 1);
+  EXPECT_EQ(toolWindow.visible, -1);
+  std::string expected;
+  for (const char* code : {" 53", " 52", " 52", " 52"}) {
+    expected += std::string("Korvane v1.2\r\nError No. ") + code +
+                " Occured.\r\nDate Was : 01-05-2000\r\nTime Was : 13:05:00\r\n"
+                "-=-=-=-=-=-=-=-=-=-=-\r\n";
+  }
+  EXPECT_EQ(ReadFile("ERROR.LOG"), expected);
+  EXPECT_EQ(ReadFile("trace"), "beep 37 1\nbeep 37 1\nbeep 37 1\nbeep 37 1\n");
+  // The canvas holds only the background and the grid.
+  EXPECT_EQ(GetPixel(15, 15), 7);
+  EXPECT_EQ(GetPixel(10, 15), 8);
+  EXPECT_EQ(GetPixel(320, 240), 8);
+  EXPECT_EQ(GetPixel(345, 250), 8);
+  EXPECT_EQ(GetPixel(345, 251), 7);
+}
+
+TEST_F(MapFileTest, OddFilesGiveTheirRecords) {
+  struct Case {
+    const char* text;
+    std::vector<int> codes;
+    int16_t nextWall;
+  };
+  const Case cases[] = {
+      {"3D Map File v1.2\r\n", {62}, 1},                       // a saved empty map
+      {"", {62, 62}, 1},                                       // 0 bytes
+      {"hello, world", {62}, 1},                               // taken whole as the header
+      {"h\r\nhello, world\r\n", {6, 6}, 1},                    // ends at the end of the file
+      {"h\r\nhello, world, 1, 2, 3, 4, 5, 6\r\n", {6, 6}, 1},  // two bad reads in a row: stops
+      {"h\r\n1,x,2,y,3,z,4,5\r\n", {6, 6, 6}, 2},              // moving on between bad reads
+      {"h\r\n1.5, 2, 3, 4, 5, 6\r\n", {6}, 2},                 // integers only
+      {"h\r\n1,2,3,4,5,6\r\n\r\n", {62}, 2},                   // a blank line at the end
+      {"h\r\n,,,,,,\r\n", {6, 6}, 1},
+  };
+  for (const Case& c : cases) {
+    std::remove("ERROR.LOG");
+    LoadText(c.text);
+    EXPECT_EQ(LoggedCodes(), c.codes) << c.text;
+    EXPECT_EQ(walls.nextWall, c.nextWall) << c.text;
+  }
+}
+
+TEST_F(MapFileTest, OverflowKeepsThePreviousValue) {
+  EXPECT_EQ(LoadText("h\r\n 1, 2, 32768, 4,-32769, 6\r\n"),
+            (std::vector<WallRow>{{321, 242, 2, 324, 244, 6}}));
+  EXPECT_EQ(LoggedCodes(), (std::vector<int>{6, 6}));
+}
+
+TEST_F(MapFileTest, OffsetsWrapInSixteenBits) {
+  const std::vector<WallRow> loaded = LoadText("h\r\n 32448, 32528, 1, 32447,-32768, 2\r\n");
+  EXPECT_EQ(loaded, (std::vector<WallRow>{{-32768, -32768, 1, 32767, -32528, 2}}));
+  EXPECT_TRUE(LoggedCodes().empty());
+  std::string name = "W";
+  EXPECT_TRUE(SaveMap(name));
+  EXPECT_EQ(ReadFile("W.M3D"), "3D Map File v1.2\r\n 32448, 32528, 1, 32447,-32768, 2\r\n");
+}
+
+TEST_F(MapFileTest, MoreThanFiveHundredWallsAreCutWithOneRecord) {
+  for (int count : {500, 503}) {
+    std::remove("ERROR.LOG");
+    std::string text = "h\r\n";
+    for (int i = 1; i <= count; ++i) {
+      text += std::to_string(i) + ",0,0,0,0," + std::to_string(i) + "\r\n";
+    }
+    MarkSlotZero();
+    const std::vector<WallRow> loaded = LoadText(text);
+    ASSERT_EQ(loaded.size(), 500u);
+    EXPECT_EQ(loaded.back(), (WallRow{820, 240, 0, 320, 240, 500}));
+    EXPECT_EQ(LoggedCodes(), count == 500 ? std::vector<int>{} : std::vector<int>{7});
+    EXPECT_TRUE(SlotZeroIntact());
+    // The whole list goes back out.
+    std::string name = "BIG";
+    EXPECT_TRUE(SaveMap(name));
+    std::string expected = "3D Map File v1.2\r\n";
+    for (int i = 1; i <= 500; ++i) {
+      expected += " " + std::to_string(i) + ", 0, 0, 0, 0, " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_EQ(ReadFile("BIG.M3D"), expected);
+  }
+}
+
+TEST_F(MapFileTest, LoadingDrawsMarkersFirstThenTheStroke) {
+  LoadText("h\r\n-220,-140,-10,-120,-140,-10\r\n");  // canvas (100,100)-(200,100)
+  EXPECT_EQ(GetPixel(100, 100), 9);                  // centre line over the marker
+  EXPECT_EQ(GetPixel(100, 99), 1);                   // the rim line covers the marker's blue inside
+  EXPECT_EQ(GetPixel(101, 101), 1);
+  EXPECT_EQ(GetPixel(99, 100), 1);  // the (-1, 0) line reaches past the end
+  EXPECT_EQ(GetPixel(201, 100), 1);
+  EXPECT_EQ(GetPixel(98, 100), 9);  // marker inside, outside the stroke
+  EXPECT_EQ(GetPixel(97, 100), 1);  // marker rim
+  EXPECT_EQ(GetPixel(150, 100), 9);
+  EXPECT_EQ(GetPixel(150, 99), 1);
+  EXPECT_EQ(GetPixel(150, 101), 1);
+  EXPECT_EQ(GetPixel(155, 102), 7);
+}
+
+TEST_F(MapFileTest, NamesMatchIgnoringLetterCase) {
+  SetWalls(kSample);
+  std::string name = "room.M3D";  // as the text box may give it
+  ASSERT_TRUE(SaveMap(name));
+  for (const char* other : {"Room", "ROOM", "rOOm.m3d"}) {
+    walls.nextWall = 1;
+    name = other;
+    LoadMap(name);
+    EXPECT_EQ(ListedWalls(), kSample) << other;
+  }
+  EXPECT_TRUE(LoggedCodes().empty());
+
+  SetWalls({kSample[0]});
+  name = "ROOM";
+  ASSERT_TRUE(SaveMap(name));
+  EXPECT_EQ(name, "ROOM.M3D");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"room.M3D"});  // replaced, not doubled
+  EXPECT_EQ(ReadFile("room.M3D"), "3D Map File v1.2\r\n 0, 0,-10, 50, 20,-10\r\n");
+
+  ASSERT_TRUE(WriteFile("ROOM.M3D", "exact"));
+  EXPECT_EQ(LookUpIgnoringCase("ROOM.M3D"), "ROOM.M3D");  // the exact name wins
+  EXPECT_EQ(LookUpIgnoringCase("Room.M3D"), "ROOM.M3D");  // else the first in byte order
+  EXPECT_EQ(LookUpIgnoringCase("new.M3D"), "new.M3D");
+  ASSERT_EQ(mkdir("DIR.M3D", 0755), 0);
+  EXPECT_EQ(LookUpIgnoringCase("dir.M3D"), "dir.M3D");  // only files are matched
+}
+
+class MapFileSaveFailureTest : public MapFileTest {
+ protected:
+  void SetUp() override {
+    MapFileTest::SetUp();
+    SetWalls(kSample);
+    std::string name = "KEEP";
+    ASSERT_TRUE(SaveMap(name));
+    old_ = ReadFile("KEEP.M3D");
+    SetWalls({kSample[1], kSample[1], kSample[1], kSample[1], kSample[1], kSample[1]});
+  }
+  std::string old_;
+};
+
+TEST_F(MapFileSaveFailureTest, DiskFullHalfWayKeepsTheOldFile) {
+  diskFullAfterBytes = bytesWritten + 70;  // the header and a wall and a half
+  std::string name = "keep";
+  EXPECT_FALSE(SaveMap(name));
+  diskFullAfterBytes = -1;
+  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
+  EXPECT_EQ(LoggedCodes(), (std::vector<int>{61, 61, 61, 61, 61}));  // the log is still written
+}
+
+TEST_F(MapFileSaveFailureTest, ReadOnlyMapIsNotReplaced) {
+  ASSERT_EQ(chmod("KEEP.M3D", 0444), 0);
+  std::string name = "KEEP";
+  EXPECT_FALSE(SaveMap(name));
+  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
+  EXPECT_EQ(LoggedCodes(), (std::vector<int>{70, 52, 52, 52, 52, 52, 52, 52}));
+}
+
+TEST_F(MapFileSaveFailureTest, DirectoryInTheWayIsAnAccessError) {
+  ASSERT_EQ(mkdir("D.M3D", 0755), 0);
+  std::string name = "D";
+  EXPECT_FALSE(SaveMap(name));
+  EXPECT_EQ(LoggedCodes(), (std::vector<int>{75, 52, 52, 52, 52, 52, 52, 52}));
+  EXPECT_TRUE(std::filesystem::is_directory("D.M3D"));
+}
+
+TEST_F(MapFileSaveFailureTest, ReadOnlyFolderKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "a folder's write protection does not hold for root";
+  headless.tracePath.clear();  // nothing can be created here now, the trace included
+  ASSERT_EQ(chmod(".", 0555), 0);
+  std::string name = "KEEP";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveMap(name));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
+  // The log cannot be written either, so its records went to standard error.
+  EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
+  EXPECT_NE(err.find("Error No.  70 Occured."), std::string::npos) << err;
+  size_t records = 0;
+  for (size_t at = err.find("Korvane v1.2"); at != std::string::npos;
+       at = err.find("Korvane v1.2", at + 1)) {
+    ++records;
+  }
+  EXPECT_EQ(records, 8u);  // the open, the header and six walls
+}
+
+TEST_F(MapFileSaveFailureTest, ReplacedFileKeepsItsPermissions) {
+  ASSERT_EQ(chmod("KEEP.M3D", 0640), 0);
+  std::string name = "KEEP";
+  EXPECT_TRUE(SaveMap(name));
+  struct stat st;
+  ASSERT_EQ(stat("KEEP.M3D", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
+}
+
+TEST_F(MapFileSaveFailureTest, SaveThroughALinkReplacesItsTarget) {
+  ASSERT_EQ(symlink("KEEP.M3D", "LINK.M3D"), 0);
+  std::string name = "LINK";
+  EXPECT_TRUE(SaveMap(name));
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK.M3D"));
+  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"KEEP.M3D", "LINK.M3D"}));
+}
+
+TEST_F(MapFileTest, UnwritableLogGoesToStandardError) {
+  headless.clockFixed = true;
+  headless.fixedClock = {2000, 1, 5, 13, 4, 59, 50};
+  ASSERT_EQ(mkdir("ERROR.LOG", 0755), 0);
+  testing::internal::CaptureStderr();
+  LogError(61);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Korvane v1.2\r\nError No.  61 Occured.\r\nDate Was : 01-05-2000\r\n"
+            "Time Was : 13:05:00\r\n-=-=-=-=-=-=-=-=-=-=-\r\n");
+  EXPECT_EQ(ReadFile("trace"), "beep 37 1\n");
+}
+
+// Random bytes, and random runs of map-like text, fed to the reader: it always ends, stays
+// within its 500 slots and leaves the input file closed.
+TEST_F(MapFileTest, FuzzedFilesLoadSafely) {
+  headless.tracePath.clear();
+  std::mt19937 random(20240607);
+  const char alphabet[] = "0123456789,,,   \r\n\n-+x.";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, round % 50 == 0 ? 6000 : 120)(random);
+    const bool mapLike = round % 2 == 0;
+    for (int i = 0; i < length; ++i) {
+      text += mapLike ? alphabet[random() % (sizeof alphabet - 1)] : static_cast<char>(random());
+    }
+    MarkSlotZero();
+    LoadText(text);
+    ASSERT_GE(walls.nextWall, 1);
+    ASSERT_LE(walls.nextWall, kMaxWalls + 1);
+    ASSERT_TRUE(SlotZeroIntact());
+    ASSERT_FALSE(inputFile.open);
+    if (round % 100 == 0) std::remove("ERROR.LOG");
+  }
+  // Long runs of walls overfill the list the same safe way.
+  std::string many = "h\r\n";
+  for (int i = 0; i < 700; ++i) many += "1,2,3,4,5,6,";
+  LoadText(many);
+  EXPECT_EQ(walls.nextWall, kMaxWalls + 1);
+}
 
 }  // namespace
