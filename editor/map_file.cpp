@@ -71,32 +71,29 @@ void LoadMap(std::string& name) {
   walls.nextWall = 1;
   int k = 1;
   int16_t v = 0;
-  bool lastReadFailed = false;
   for (;;) {
+    const size_t before = ReadPosition(inputFile);
     const bool readOk = ReadNumberItem(inputFile, v);
     if (walls.nextWall > kMaxWalls) {
-      // No slot is left: a 501st wall is reported once and the rest of the file is not read.
-      if (readOk) {
-        RaiseFailure(kOutOfMemory, name);
-        break;
-      }
-    } else {
-      StoreField(walls.nextWall, k, v);
-      if (++k == 7) {
-        const int16_t n = walls.nextWall;
-        DrawVertexMarker(walls.x1[n], walls.y1[n]);
-        DrawVertexMarker(walls.x2[n], walls.y2[n]);
-        DrawWallStroke(StrokeOrder::kLoading, walls.x1[n], walls.y1[n], walls.x2[n], walls.y2[n]);
-        walls.nextWall = static_cast<int16_t>(n + 1);
-        k = 1;
-      }
+      // No slot is left: a 501st wall is reported once and the rest of the file is not read (an
+      // item that could not be read has had its own record).
+      if (readOk) RaiseFailure(kOutOfMemory, name);
+      break;
+    }
+    StoreField(walls.nextWall, k, v);
+    if (++k == 7) {
+      const int16_t n = walls.nextWall;
+      DrawVertexMarker(walls.x1[n], walls.y1[n]);
+      DrawVertexMarker(walls.x2[n], walls.y2[n]);
+      DrawWallStroke(StrokeOrder::kLoading, walls.x1[n], walls.y1[n], walls.x2[n], walls.y2[n]);
+      walls.nextWall = static_cast<int16_t>(n + 1);
+      k = 1;
     }
     bool atEnd = false;
     if (!AtEndOfFile(inputFile, atEnd) || atEnd) break;
-    // Two failed reads in a row with bytes still left: the file is not readable as numbers from
-    // here on, and trying again could go on for ever.
-    if (!readOk && lastReadFailed) break;
-    lastReadFailed = !readOk;
+    // A failed read that took nothing from the file would fail again on the same bytes, for
+    // ever; one that moved on has only lost its number.
+    if (!readOk && ReadPosition(inputFile) == before) break;
   }
 
   toolWindow.visible = -1;
@@ -106,7 +103,7 @@ void LoadMap(std::string& name) {
 
 bool SaveMap(std::string& name) {
   name = MapFileName(name);
-  const FileReplacement target = PlanReplacement(LookUpIgnoringCase(name));
+  FileReplacement target = PlanReplacement(LookUpIgnoringCase(name));
   bool ok = true;
   TextFile saveFile{};
   if (const int16_t refusal = ReplacementRefusal(target)) {

@@ -85,6 +85,7 @@ int16_t FailureForErrno(int error, bool writing) {
     case EFBIG:
       return kDiskFull;
     case EISDIR:
+    case EEXIST:  // a name taken where a file was to be created anew
       return kPathFileAccessError;
     case ENOTDIR:
     case ELOOP:

@@ -1,5 +1,5 @@
-// The file system over POSIX calls: lookups, safe replacement, the map-file listing and the
-// error log's appends.
+// The file system over POSIX calls: lookups, the map-file listing and the error log's appends
+// (the safe replacement is in file_replacement.cpp).
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -15,6 +15,9 @@
 #include "platform/failures.h"
 #include "platform/fixed_names.h"
 #include "platform/letters.h"
+#include "platform/regular_file.h"
+
+int64_t logFullAfterBytes = -1;
 
 namespace {
 
@@ -126,63 +129,6 @@ std::string LookUpIgnoringCase(std::string_view name) {
   return best.empty() ? wanted : best;
 }
 
-FileReplacement PlanReplacement(const std::string& path) {
-  FileReplacement target{path, "", false, 0};
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      target.path = real;
-      std::free(real);
-    }
-  }
-  if (stat(target.path.c_str(), &st) == 0) {
-    target.exists = true;
-    target.mode = st.st_mode;
-  }
-  const size_t slash = target.path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-  target.tempPath = folder + "." + base + ".tmp-" + std::to_string(getpid());
-  return target;
-}
-
-int16_t ReplacementRefusal(const FileReplacement& replacement) {
-  if (!replacement.exists) return 0;
-  struct stat st;
-  // Refused as a plain open for writing would refuse it, before anything is created.
-  if (stat(replacement.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return FailureForErrno(EISDIR, true);
-  }
-  if (access(replacement.path.c_str(), W_OK) != 0) return FailureForErrno(errno, true);
-  // Marked read-only: kept even for a user whom the system would let write it.
-  if ((replacement.mode & 0222) == 0) return kPermissionDenied;
-  return 0;
-}
-
-bool OpenReplacement(const FileReplacement& replacement, TextFile& file, std::string_view name) {
-  if (!OpenForWriting(file, replacement.tempPath)) return false;
-  file.name = std::string(name);
-  if (replacement.exists && fchmod(file.fd, replacement.mode & 07777) != 0) {
-    RaiseFailure(FailureForErrno(errno, true), name);
-    return false;
-  }
-  return true;
-}
-
-int16_t SyncToDisk(const TextFile& file) {
-  return fsync(file.fd) == 0 ? 0 : FailureForErrno(errno, true);
-}
-
-int16_t CommitReplacement(const FileReplacement& replacement) {
-  return rename(replacement.tempPath.c_str(), replacement.path.c_str()) == 0
-             ? 0
-             : FailureForErrno(errno, true);
-}
-
-void DiscardReplacement(const FileReplacement& replacement) {
-  unlink(replacement.tempPath.c_str());
-}
-
 std::vector<std::string> DirectoryListing() {
   const std::vector<ListedFile> files = ListedMapFiles();
   // Five header lines, one line per file with the base name in its first 8 columns, then two
@@ -208,7 +154,9 @@ std::vector<std::string> DirectoryListing() {
 bool WriteDirectoryListing(const std::vector<std::string>& lines) {
   // A folder where the listing file cannot be created (read-only) is not the program's failure:
   // the caller then takes the entries from the listing itself.
-  const int probe = open(kListingFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // So is one where something other than a regular file (a FIFO, say) holds the name.
+  bool notRegular = false;
+  const int probe = OpenRegular(kListingFile, O_WRONLY | O_CREAT, 0666, notRegular);
   if (probe < 0) return false;
   close(probe);
 
@@ -221,10 +169,30 @@ bool WriteDirectoryListing(const std::vector<std::string>& lines) {
 
 bool AppendRecord(std::string_view path, std::string_view record) {
   const std::string name(path);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  bool notRegular = false;
+  const int fd = OpenRegular(name.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666, notRegular);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, record);
-  return (::close(fd) == 0) && written;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    ::close(fd);
+    return false;
+  }
+  size_t room = record.size();
+  if (logFullAfterBytes >= 0) {
+    room = static_cast<size_t>(std::clamp<int64_t>(logFullAfterBytes - info.st_size, 0,
+                                                   static_cast<int64_t>(record.size())));
+  }
+  // One write, so that a record is never split around another's; a part that landed (a disk
+  // that filled in the middle) is cut off again.
+  ssize_t put = 0;
+  do {
+    put = room > 0 ? ::write(fd, record.data(), room) : 0;
+  } while (put < 0 && errno == EINTR);
+  const bool whole = put == static_cast<ssize_t>(record.size());
+  if (!whole && put > 0 && ftruncate(fd, info.st_size) != 0) {
+    // nothing more can be done: the caller sends the record elsewhere
+  }
+  return (::close(fd) == 0) && whole;
 }
 
 void WriteToStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }

@@ -2,6 +2,7 @@
 // Every operation that fails raises its failure (failures.h) and returns false; the caller then
 // goes on with its next step.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,24 +10,33 @@
 struct TextFile {
   bool open;         // false: every read, write and end test fails with 52
   bool writing;      // opened for writing or appending
-  int fd;            // the descriptor while open
+  int fd;            // the descriptor while open for writing
   std::string name;  // as given to the open, for failure reports
-  std::string data;  // reading: the whole file, read at the open
+  std::string data;  // reading: the file's bytes, read at the open; writing: bytes not yet written
   size_t position;   // reading: the next byte of data
 };
+
+// A file is read up to this many bytes; past them reading behaves as at the end of the file.
+// No real file comes near it (a 500-wall map is under 25 KB), and no file, however long or
+// endless, makes the program hold more.
+inline constexpr size_t kReadLimit = 1 << 20;
 
 // The one input file the program reads through (the main loop closes it every turn). The error
 // log writes through a file of its own (AppendRecord in files.h).
 extern TextFile inputFile;
 
 // Fault injection for tests: once this many bytes have been written to files in all, every
-// further write fails with 61. Negative: no limit.
+// further write fails with 61 (the bytes that still fit reach the file). Negative: no limit.
 extern int64_t diskFullAfterBytes;
 extern int64_t bytesWritten;
 
+// Only regular files are opened: a folder, a FIFO or a device is 75, and the open never waits.
 bool OpenForReading(TextFile& file, std::string_view path);    // 53 when missing
 bool OpenForWriting(TextFile& file, std::string_view path);    // creates or empties
 bool OpenForAppending(TextFile& file, std::string_view path);  // creates when missing
+// Makes file a file open for writing over a descriptor already open, reported under name; the
+// file owns the descriptor from now on.
+void AttachForWriting(TextFile& file, int fd, std::string_view name);
 
 // Blanks and line ends before it are skipped; it ends at a comma or at its line's end, and the
 // blanks, the comma or the line end after it go with it. A plain decimal integer with an optional
@@ -34,14 +44,20 @@ bool OpenForAppending(TextFile& file, std::string_view path);  // creates when m
 bool ReadNumberItem(TextFile& file, int16_t& value);
 // The same delimiters; blanks before it are skipped.
 bool ReadTextItem(TextFile& file, std::string& text);
-// Every byte up to the line end (LF, with or without CR before it), which is consumed.
+// Every byte up to the line end (CR LF, LF or a lone CR), which is consumed.
 bool ReadLine(TextFile& file, std::string& line);
 // atEnd becomes true when no bytes remain. Fails with 52 on a file that is not open.
 bool AtEndOfFile(TextFile& file, bool& atEnd);
+// How many bytes of a file open for reading the reads have taken so far (0 for any other file).
+size_t ReadPosition(const TextFile& file);
 
-bool WriteLine(TextFile& file, std::string_view text);  // the text, then CR LF
-// Flushes and closes; closing a file that is not open does nothing. A failed flush or close of
-// a written file is a failure (61, 57 ...).
+// The text, then CR LF. The lines are held and written out in large pieces: by the close, by
+// FlushFile, or whenever a megabyte has gathered.
+bool WriteLine(TextFile& file, std::string_view text);
+// Writes out the lines held for file; 0 or the failure code (the lines are dropped then).
+int16_t FlushFile(TextFile& file);
+// Writes out what is held, then closes; closing a file that is not open does nothing. A failed
+// write or close of a written file is a failure (61, 57 ...).
 bool CloseFile(TextFile& file);
 
 // Where a resource file (font, icons, cursor) is opened from: the current directory when it is

@@ -214,11 +214,12 @@ TEST_F(MapFileTest, OddFilesGiveTheirRecords) {
       {"", {62, 62}, 1},                                       // 0 bytes
       {"hello, world", {62}, 1},                               // taken whole as the header
       {"h\r\nhello, world\r\n", {6, 6}, 1},                    // ends at the end of the file
-      {"h\r\nhello, world, 1, 2, 3, 4, 5, 6\r\n", {6, 6}, 1},  // two bad reads in a row: stops
+      {"h\r\nhello, world, 1, 2, 3, 4, 5, 6\r\n", {6, 6}, 2},  // bad reads that move on
       {"h\r\n1,x,2,y,3,z,4,5\r\n", {6, 6, 6}, 2},              // moving on between bad reads
       {"h\r\n1.5, 2, 3, 4, 5, 6\r\n", {6}, 2},                 // integers only
       {"h\r\n1,2,3,4,5,6\r\n\r\n", {62}, 2},                   // a blank line at the end
-      {"h\r\n,,,,,,\r\n", {6, 6}, 1},
+      {"h\r\n,,,,,,\r\n", {6, 6, 6, 6, 6, 6, 62}, 2},          // six empty items: a wall of zeros
+      {"h\r\nx,x,x,x,x,x,x,x,x,x,x,x,x", std::vector<int>(13, 6), 3},
   };
   for (const Case& c : cases) {
     std::remove("ERROR.LOG");
@@ -232,6 +233,24 @@ TEST_F(MapFileTest, OverflowKeepsThePreviousValue) {
   EXPECT_EQ(LoadText("h\r\n 1, 2, 32768, 4,-32769, 6\r\n"),
             (std::vector<WallRow>{{321, 242, 2, 324, 244, 6}}));
   EXPECT_EQ(LoggedCodes(), (std::vector<int>{6, 6}));
+}
+
+// Each number out of range keeps the value before it, and the reading goes on: the second
+// wall is read as it stands.
+TEST_F(MapFileTest, OutOfRangeNumbersInARowLoseOnlyTheirValues) {
+  EXPECT_EQ(LoadText("h\r\n-32769,32768, 0, 0, 0, 0\r\n 1, 2, 3, 4, 5, 6\r\n"),
+            (std::vector<WallRow>{{320, 240, 0, 320, 240, 0}, {321, 242, 3, 324, 245, 6}}));
+  EXPECT_EQ(LoggedCodes(), (std::vector<int>{6, 6}));
+}
+
+// Once the list is full a run of unreadable items ends the reading at its first item, as a
+// number would: one record, not one per item left in the file.
+TEST_F(MapFileTest, UnreadableItemsPastTheFullListEndTheReading) {
+  std::string text = "h\r\n";
+  for (int i = 1; i <= kMaxWalls; ++i) text += "1,2,3,4,5,6\r\n";
+  text += std::string(3000, ',') + "\r\n";
+  EXPECT_EQ(LoadText(text).size(), static_cast<size_t>(kMaxWalls));
+  EXPECT_EQ(LoggedCodes(), std::vector<int>{6});
 }
 
 TEST_F(MapFileTest, OffsetsWrapInSixteenBits) {

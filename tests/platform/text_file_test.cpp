@@ -185,8 +185,9 @@ TEST_F(TextFileOps, WriteEmptiesAppendAddsCrLfLines) {
   ASSERT_TRUE(WriteFile("out.txt", "old contents\r\n"));
   ASSERT_TRUE(OpenForWriting(out, "out.txt"));
   EXPECT_TRUE(WriteLine(out, "one"));
-  EXPECT_EQ(ReadFile("out.txt"), "one\r\n");  // written straight through, before the close
+  EXPECT_EQ(ReadFile("out.txt"), "");  // emptied at the open; the lines are held until the close
   EXPECT_TRUE(CloseFile(out));
+  EXPECT_EQ(ReadFile("out.txt"), "one\r\n");
   ASSERT_TRUE(OpenForAppending(out, "out.txt"));
   EXPECT_TRUE(WriteLine(out, ""));
   EXPECT_TRUE(WriteLine(out, "two"));

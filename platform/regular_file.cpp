@@ -1,0 +1,43 @@
+// Opening outside files without waiting, regular files only, over POSIX calls.
+#include "platform/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Closes fd keeping errno as the failure that made the open give up.
+int GiveUp(int fd, int error) {
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+int OpenRegular(const char* path, int flags, mode_t mode, bool& notRegular) {
+  notRegular = false;
+  const int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  struct stat info;
+  if (fd < 0) {
+    // A FIFO with no reader refuses a non-blocking open for writing, a socket refuses any open
+    // and a folder one for writing: the kind of file is what is wrong, not the open.
+    const int error = errno;
+    if ((error == ENXIO || error == EISDIR) && stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+      notRegular = true;
+    }
+    errno = error;
+    return -1;
+  }
+  if (fstat(fd, &info) != 0) return GiveUp(fd, errno);
+  if (!S_ISREG(info.st_mode)) {
+    notRegular = true;
+    return GiveUp(fd, EISDIR);
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return GiveUp(fd, errno);
+  return fd;
+}

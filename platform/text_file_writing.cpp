@@ -1,0 +1,66 @@
+// Writing a text file: lines gather in the file's buffer and go out in large pieces, so that a
+// map or a listing is written with one call; the disk-full fault injection for tests.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/failures.h"
+#include "platform/text_file.h"
+
+namespace {
+
+// The held lines are written out once they reach this size.
+constexpr size_t kWriteChunk = 1 << 20;
+
+// Writes all of bytes to fd; 0 or the failure code.
+int16_t WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return FailureForErrno(errno, true);
+    if (put == 0) return kDiskFull;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool WriteLine(TextFile& file, std::string_view text) {
+  if (!file.open || !file.writing) {
+    RaiseFailure(kBadFileNameOrNumber, file.name);
+    return false;
+  }
+  const size_t size = text.size() + 2;
+  size_t room = size;
+  if (diskFullAfterBytes >= 0) {
+    room = static_cast<size_t>(
+        std::clamp<int64_t>(diskFullAfterBytes - bytesWritten, 0, static_cast<int64_t>(size)));
+  }
+  file.data.append(text);
+  file.data.append("\r\n");
+  bytesWritten += static_cast<int64_t>(room);
+  if (room < size) {
+    // The injected disk fills in this line: what came before and the part that fits reach the
+    // file, as they would on a disk that is really full.
+    file.data.resize(file.data.size() - (size - room));
+    const int16_t code = FlushFile(file);
+    RaiseFailure(code != 0 ? code : int16_t{kDiskFull}, file.name);
+    return false;
+  }
+  if (file.data.size() >= kWriteChunk) {
+    if (const int16_t code = FlushFile(file)) {
+      RaiseFailure(code, file.name);
+      return false;
+    }
+  }
+  return true;
+}
+
+int16_t FlushFile(TextFile& file) {
+  if (!file.open || !file.writing) return kBadFileNameOrNumber;
+  const int16_t code = WriteAll(file.fd, file.data);
+  file.data.clear();
+  return code;
+}
