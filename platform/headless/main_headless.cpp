@@ -19,7 +19,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: korvane-headless --script FILE [--shots DIR] [--trace FILE]\n"
     "         [--clock 'YYYY-MM-DD HH:MM:SS.CC'] [--no-mouse] [--max-polls N]\n"
-    "         [--disk-full-after BYTES] [-- ARGUMENT...]\n";
+    "         [--disk-full-after BYTES] [--log-full-after BYTES] [-- ARGUMENT...]\n";
 
 // The --help text: the usage, then what each option and script line does.
 constexpr char kHelp[] =
@@ -31,6 +31,7 @@ constexpr char kHelp[] =
     "  --no-mouse               no pointer device answers\n"
     "  --max-polls N            polls allowed after the script has run out (default 1000000)\n"
     "  --disk-full-after BYTES  file writes fail as on a full disk after BYTES bytes\n"
+    "  --log-full-after BYTES   ERROR.LOG fills up as on a full disk once it holds BYTES bytes\n"
     "  -- ARGUMENT...           the program's own argument text\n"
     "  --help, --version        print this text or the version (as the only argument)\n"
     "Script lines (blank lines and lines beginning with # are skipped):\n"
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     }
     bool takesValue = option == "--script" || option == "--shots" || option == "--trace" ||
                       option == "--clock" || option == "--max-polls" ||
-                      option == "--disk-full-after";
+                      option == "--disk-full-after" || option == "--log-full-after";
     if (!takesValue) Usage("unknown option '" + std::string(option) + "'");
     if (i + 1 >= argc || std::string_view(argv[i + 1]) == "--") {
       Usage(std::string(option) + " needs a value");
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
       if (!ParseCount(value, headless.maxPolls)) Usage("bad --max-polls '" + value + "'");
     } else {
       int64_t bytes = 0;
-      if (!ParseCount(value, bytes)) Usage("bad --disk-full-after '" + value + "'");
-      diskFullAfterBytes = bytes;
+      if (!ParseCount(value, bytes)) Usage("bad " + std::string(option) + " '" + value + "'");
+      (option == "--disk-full-after" ? diskFullAfterBytes : logFullAfterBytes) = bytes;
     }
   }
   if (scriptPath.empty()) Usage("--script FILE is required");

@@ -2,10 +2,15 @@
 // ERROR.LOG, case-insensitive names, and saves that fail without harming the old file.
 #include "editor/map_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -65,6 +70,7 @@ class MapFileTest : public testing::Test {
   void TearDown() override {
     errorHandlerArmed = false;
     diskFullAfterBytes = -1;
+    temporaryNameSeed = 0;
     CloseFile(inputFile);
     HeadlessReset();
     ASSERT_EQ(chdir(previous_), 0);
@@ -149,6 +155,7 @@ TEST_F(MapFileTest, NumbersMaySpreadOverLinesInAnyWay) {
       "header\r\n0\r\n0\r\n-10\r\n50\r\n20\r\n-10\r\n-320\r\n-240\r\n25\r\n-310\r\n240\r\n-10",
       "x\r\n 0, 0,-10\r\n 50, 20\r\n-10,-320,-240, 25,-310\r\n\r\n  240 ,  -10  \r\n",
       "x\r\n+0,0,-10,50,20,-10,-320,-240,+25,-310,240,-10",
+      "3D Map File v1.2\r 0, 0,-10, 50, 20,-10\r-320,-240, 25,-310, 240,-10\r",  // CR only
   };
   for (const char* text : texts) {
     EXPECT_EQ(LoadText(text), two) << text;
@@ -407,6 +414,115 @@ TEST_F(MapFileSaveFailureTest, SaveThroughALinkReplacesItsTarget) {
   EXPECT_TRUE(std::filesystem::is_symlink("LINK.M3D"));
   EXPECT_NE(ReadFile("KEEP.M3D"), old_);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"KEEP.M3D", "LINK.M3D"}));
+}
+
+// Anyone who may write the folder could plant a link at a name the save might take for its
+// temporary file. With a link at every such name (and at the name older saves used), the save is
+// refused; with one name left it takes that one. The linked file keeps its bytes and its mode.
+TEST_F(MapFileSaveFailureTest, LinksPlantedAtTheTemporaryNamesAreNeverWrittenThrough) {
+  ASSERT_TRUE(WriteFile("VICTIM", "precious\n"));
+  ASSERT_EQ(chmod("VICTIM", 0600), 0);
+  temporaryNameSeed = 20261222;
+  std::vector<std::string> links = {".KEEP.M3D.tmp-" + std::to_string(getpid())};
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    links.push_back(TemporaryName("KEEP.M3D", temporaryNameSeed, attempt));
+  }
+  for (const std::string& link : links) ASSERT_EQ(symlink("VICTIM", link.c_str()), 0) << link;
+  std::string name = "KEEP";
+  EXPECT_FALSE(SaveMap(name));
+  EXPECT_EQ(LoggedCodes(), (std::vector<int>{75, 52, 52, 52, 52, 52, 52, 52}));
+  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
+
+  ASSERT_EQ(unlink(links.back().c_str()), 0);
+  links.pop_back();
+  EXPECT_TRUE(SaveMap(name));
+  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
+  EXPECT_EQ(ReadFile("VICTIM"), "precious\n");
+  struct stat st;
+  ASSERT_EQ(stat("VICTIM", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  for (const std::string& link : links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+}
+
+// What killed saves of the map left beside it goes at its next save, and nothing else: not other
+// maps' temporaries, nor names that only look alike, nor links (nor what they name), folders, or
+// a temporary that a save still running holds.
+TEST_F(MapFileSaveFailureTest, ASaveRemovesOnlyWhatKilledSavesOfTheMapLeft) {
+  const std::vector<std::string> kept = {".KEEP.M3D.tmp-",       ".KEEP.M3D.tmp-ab.c12",
+                                         ".KEEP.M3D.tmp-ab_c12", ".OTHER.M3D.tmp-x7Qk2P",
+                                         "KEEP.M3D.tmp-x7Qk2P",  ".keep.M3D.tmp-x7Qk2P",
+                                         ".KEEP.M3D.tmp-busy01", "VICTIM"};
+  for (const std::string& file : kept) ASSERT_TRUE(WriteFile(file, "kept\n"));
+  for (const char* left : {".KEEP.M3D.tmp-x7Qk2P", ".KEEP.M3D.tmp-31337"}) {
+    ASSERT_TRUE(WriteFile(left, "left\n"));
+  }
+  ASSERT_EQ(mkdir(".KEEP.M3D.tmp-folder", 0755), 0);
+  ASSERT_EQ(symlink("VICTIM", ".KEEP.M3D.tmp-link01"), 0);
+  const int busy = open(".KEEP.M3D.tmp-busy01", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+  std::string name = "KEEP";
+  EXPECT_TRUE(SaveMap(name));
+  close(busy);
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {".KEEP.M3D.tmp-folder", ".KEEP.M3D.tmp-link01", "KEEP.M3D"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(), expected);
+  for (const std::string& file : kept) EXPECT_EQ(ReadFile(file), "kept\n") << file;
+}
+
+// A save by root of another user's map gives the new file the old one's owner and group as
+// well as its mode, so that the user can still open their map.
+TEST_F(MapFileSaveFailureTest, ASaveByRootKeepsTheOwnerAndTheMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+  ASSERT_EQ(chown("KEEP.M3D", 1000, 1000), 0);
+  ASSERT_EQ(chmod("KEEP.M3D", 0640), 0);
+  std::string name = "KEEP";
+  EXPECT_TRUE(SaveMap(name));
+  struct stat st;
+  ASSERT_EQ(stat("KEEP.M3D", &st), 0);
+  EXPECT_EQ(st.st_uid, 1000u);
+  EXPECT_EQ(st.st_gid, 1000u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
+}
+
+// Only a regular file is replaced: a FIFO at the map's name, or a link to one, stays as it is
+// and the save is refused before anything is written.
+TEST_F(MapFileSaveFailureTest, ASpecialFileAtTheNameIsNotReplaced) {
+  ASSERT_EQ(mkfifo("PIPE.M3D", 0666), 0);
+  ASSERT_EQ(symlink("PIPE.M3D", "TOPIPE.M3D"), 0);
+  for (const char* map : {"PIPE", "TOPIPE"}) {
+    std::remove("ERROR.LOG");
+    std::string name = map;
+    EXPECT_FALSE(SaveMap(name)) << map;
+    EXPECT_EQ(LoggedCodes(), (std::vector<int>{75, 52, 52, 52, 52, 52, 52, 52})) << map;
+  }
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"KEEP.M3D", "PIPE.M3D", "TOPIPE.M3D"}));
+  EXPECT_TRUE(std::filesystem::is_fifo("PIPE.M3D"));
+  EXPECT_TRUE(std::filesystem::is_symlink("TOPIPE.M3D"));
+}
+
+// A disk that fills in the middle of a record: the part that landed is cut off again and the
+// record goes to standard error whole, so the log holds whole records only. The file size limit
+// makes the system cut the one write short, as a full disk does.
+TEST_F(MapFileTest, ALogRecordIsWholeOrAbsent) {
+  headless.clockFixed = true;
+  headless.fixedClock = {2000, 1, 5, 13, 4, 59, 50};
+  LogError(53);
+  const std::string before = ReadFile("ERROR.LOG");
+  ASSERT_EQ(LoggedCodes(), std::vector<int>{53});
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = before.size() + 50;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        LogError(61);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^Korvane v1\\.2\r\nError No\\.  61 Occured\\.\r\n");
+  EXPECT_EQ(ReadFile("ERROR.LOG"), before);
 }
 
 TEST_F(MapFileTest, UnwritableLogGoesToStandardError) {

@@ -77,6 +77,22 @@ TEST_F(MapSession, LoadingAMissingMapLogsFourRecords) {
   EXPECT_EQ(ReadFile(Path("ERROR.LOG")), expected);
 }
 
+// The harness lets ERROR.LOG hold 250 bytes: two records and part of a third. The log keeps the
+// two whole ones, and the records that no longer fit go to standard error whole.
+TEST_F(MapSession, ALogThatFillsUpHoldsWholeRecordsOnly) {
+  SessionResult result =
+      RunSession(folder, kQuit, {"--clock", "2000-01-05 13:04:59.50", "--log-full-after", "250"},
+                 {"ABCDEFGnothere"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  auto record = [](const char* code) {
+    return std::string("Korvane v1.2\r\nError No.  ") + code +
+           " Occured.\r\nDate Was : 01-05-2000\r\nTime Was : 13:05:00\r\n"
+           "-=-=-=-=-=-=-=-=-=-=-\r\n";
+  };
+  EXPECT_EQ(ReadFile(Path("ERROR.LOG")), record("53") + record("52"));
+  EXPECT_EQ(result.err, record("52") + record("52"));
+}
+
 // A Save through the tool window: a saved map, then another Save over it.
 TEST_F(MapSession, SavingAgainAfterTheFirstSaveStillSaves) {
   std::string script = RightClick() + Click(200, 200) + RightClick() + SaveAs("house") +

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "support/session.h"
 
 namespace {
@@ -239,6 +239,7 @@ TEST(HeadlessHarness, BadOptionsAndScriptLinesEndWithStatusTwo) {
       {{"--max-polls", "many"}, "", "bad --max-polls 'many'"},
       {{"--clock", "2000-13-01 00:00:00.00"}, "", "bad --clock"},
       {{"--disk-full-after", "-1"}, "", "bad --disk-full-after"},
+      {{"--log-full-after", "1k"}, "", "bad --log-full-after '1k'"},
       {{"--clock", "2000-01-05 13:04"}, "", "bad --clock"},
       {{"--clock", "2000-01-05 13:04:59.5"}, "", "bad --clock"},
       // A good clock, with and without hundredths, passes on to the script's own error.

@@ -1,6 +1,7 @@
 // Sequential text files: items, lines, the end test, writes, failures and the resource search.
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,29 @@ TEST_F(TextFileOps, LinesEndAtLfWithOrWithoutCr) {
   EXPECT_EQ(line, "kept");
 }
 
+// Lines and items end the same way: CR LF, LF, or a CR alone, as old editors wrote them.
+TEST_F(TextFileOps, ALoneCrEndsLinesAsItEndsItems) {
+  Open("3D\rx, 1\r2\n3\r\rlast\r");
+  std::string text;
+  EXPECT_TRUE(ReadLine(inputFile, text));
+  EXPECT_EQ(text, "3D");
+  EXPECT_TRUE(ReadTextItem(inputFile, text));
+  EXPECT_EQ(text, "x");
+  for (int16_t want : {1, 2, 3}) {
+    int16_t value = 0;
+    EXPECT_TRUE(ReadNumberItem(inputFile, value));
+    EXPECT_EQ(value, want);
+  }
+  for (const char* want : {"", "last"}) {
+    EXPECT_TRUE(ReadLine(inputFile, text));
+    EXPECT_EQ(text, want);
+  }
+  bool atEnd = false;
+  EXPECT_TRUE(AtEndOfFile(inputFile, atEnd));
+  EXPECT_TRUE(atEnd);
+  EXPECT_EQ(Raised(), 0);
+}
+
 TEST_F(TextFileOps, TextItemsSkipLeadingBlanksOnly) {
   Open("  C8;R2 ,BM3\r\nNU2\n");
   std::string item;
@@ -160,7 +184,11 @@ TEST_F(TextFileOps, OpenFailuresTellTheMissingFileFromTheMissingPath) {
       {"", kAppend, kBadFileName},
       {std::string("A\0B", 3), kRead, kBadFileName},  // must not open A
       {std::string("A\0B", 3), kAppend, kBadFileName},
+      {"LOOP", kRead, kPathNotFound},  // a link loop is never followed for ever
+      {"LOOP", kWrite, kPathNotFound},
   };
+  ASSERT_EQ(symlink("LOOP2", "LOOP"), 0);
+  ASSERT_EQ(symlink("LOOP", "LOOP2"), 0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path + " " + std::to_string(row.open));
     TextFile file{false, false, -1, {}, {}, 0};
@@ -178,6 +206,53 @@ TEST_F(TextFileOps, DirectoryIsAPathFileAccessError) {
   TextFile out{false, false, -1, {}, {}, 0};
   EXPECT_RAISES(kPathFileAccessError, OpenForWriting(out, "sub"));
   EXPECT_RAISES(kPathNotFound, OpenForWriting(out, "nodir/x.txt"));
+}
+
+// Only regular files are opened: a FIFO (with or without a program at its other end), a device
+// or a link to one is refused at once for reading, writing and appending, and nothing waits.
+// The alarm is a guard only: an open that waits ends the test there.
+TEST_F(TextFileOps, SpecialFilesAreAccessErrorsAndTheOpenNeverWaits) {
+  ASSERT_EQ(mkfifo("FIFO", 0666), 0);
+  ASSERT_EQ(mkfifo("HELD", 0666), 0);
+  const int otherEnd = open("HELD", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(otherEnd, 0);
+  ASSERT_EQ(symlink("/dev/zero", "ZERO.M3D"), 0);
+  alarm(60);
+  for (const char* path : {"FIFO", "HELD", "/dev/zero", "/dev/urandom", "ZERO.M3D", "/dev/null"}) {
+    SCOPED_TRACE(path);
+    TextFile file{false, false, -1, {}, {}, 0};
+    EXPECT_RAISES(kPathFileAccessError, OpenForReading(file, path));
+    EXPECT_RAISES(kPathFileAccessError, OpenForWriting(file, path));
+    EXPECT_RAISES(kPathFileAccessError, OpenForAppending(file, path));
+    EXPECT_FALSE(file.open);
+  }
+  alarm(0);
+  close(otherEnd);
+  struct stat info;
+  ASSERT_EQ(stat("FIFO", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// Past the read limit the file reads as if it ended there: a sparse gigabyte is never read, and
+// a number standing across the limit is cut.
+TEST_F(TextFileOps, ReadingEndsAtTheReadLimit) {
+  std::string start = "7,";
+  start.resize(kReadLimit - 2, ' ');
+  start += "12345\r\n";
+  ASSERT_TRUE(WriteFile("big.txt", start));
+  ASSERT_EQ(truncate("big.txt", int64_t{1} << 30), 0);
+  ASSERT_TRUE(OpenForReading(inputFile, "big.txt"));
+  for (int16_t want : {7, 12}) {
+    int16_t value = 0;
+    EXPECT_TRUE(ReadNumberItem(inputFile, value));
+    EXPECT_EQ(value, want);
+  }
+  EXPECT_EQ(ReadPosition(inputFile), kReadLimit);
+  bool atEnd = false;
+  EXPECT_TRUE(AtEndOfFile(inputFile, atEnd));
+  EXPECT_TRUE(atEnd);
+  std::string line;
+  EXPECT_RAISES(kInputPastEndOfFile, ReadLine(inputFile, line));
 }
 
 TEST_F(TextFileOps, WriteEmptiesAppendAddsCrLfLines) {

@@ -97,6 +97,17 @@ TEST_F(SceneFiles, TheLastWallLineEndsTheReading) {
   }
 }
 
+TEST_F(SceneFiles, LinesEndingInACrAloneReadAsWell) {
+  errorHandlerArmed = true;
+  std::ofstream("KORV$$.M3D", std::ios::binary) << "3D Map File v1.2\r 1, 2, 3, 4, 5, 6\r"
+                                                << " 7, 8, 9, 10, 11, 12\r";
+  Scene scene = Read();
+  EXPECT_EQ(scene.wallCount, 3);
+  ExpectWall(scene, 1, {1, 52, -47}, {4, 55, -44});
+  ExpectWall(scene, 2, {7, 58, -41}, {10, 61, -38});
+  EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
+}
+
 TEST_F(SceneFiles, TemporaryMapIsFoundAsTheSaveNamedIt) {
   // The save may have gone to an existing file spelled in other letter case; the viewer must
   // read that same file (the exact spelling first when both exist).
