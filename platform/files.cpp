@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/failures.h"
 #include "platform/fixed_names.h"
@@ -29,16 +31,16 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A field of width columns, the text left-aligned and cut to fit.
-std::string LeftColumn(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
+// Appends text in a field of width columns: left-aligned and cut to fit, or right-aligned and
+// never cut.
+void AppendLeft(std::string& line, std::string_view text, size_t width) {
+  text = text.substr(0, width);
+  line += text;
+  line.append(width - text.size(), ' ');
 }
-
-std::string RightColumn(std::string_view text, size_t width) {
-  return text.size() >= width ? std::string(text)
-                              : std::string(width - text.size(), ' ') + std::string(text);
+void AppendRight(std::string& line, std::string_view text, size_t width) {
+  if (text.size() < width) line.append(width - text.size(), ' ');
+  line += text;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -52,37 +54,100 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 struct ListedFile {
-  std::string base, extension, sortKey;
-  uintmax_t size;
+  std::string name;
+  uint64_t key;  // the first 8 bytes of the name in lower case, the first byte highest
+  size_t dot;    // where the extension begins
+  int64_t size;  // -1: not a regular file (not listed)
 };
 
-// The regular files of the current folder whose extension is M3D in any case, in the listing's
-// order. A folder that cannot be read lists no files, as the listing command would.
-std::vector<ListedFile> ListedMapFiles() {
-  std::vector<ListedFile> files;
+uint64_t SortKey(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    key = key << 8 | (i < name.size() ? static_cast<unsigned char>(LowerLetter(name[i])) : 0u);
+  }
+  return key;
+}
+
+// The listing's order: by the name ignoring letter case, then by the name itself. The key
+// settles nearly every comparison of a folder of thousands of maps at once.
+bool ListedBefore(const ListedFile* a, const ListedFile* b) {
+  if (a->key != b->key) return a->key < b->key;
+  const std::string_view x = a->name, y = b->name;
+  for (size_t i = 8; i < x.size() && i < y.size(); ++i) {
+    const auto p = static_cast<unsigned char>(LowerLetter(x[i]));
+    const auto q = static_cast<unsigned char>(LowerLetter(y[i]));
+    if (p != q) return p < q;
+  }
+  if (x.size() != y.size()) return x.size() < y.size();
+  return x < y;
+}
+
+// A part of the files whose sizes are looked up by one thread.
+struct SizeLookup {
+  int folder;
+  ListedFile* files;
+  size_t count;
+};
+
+void LookUpSizesOf(SizeLookup part) {
+  for (size_t i = 0; i < part.count; ++i) {
+    ListedFile& file = part.files[i];
+    struct stat info;
+    // Links are followed, as the listing command follows them.
+    const bool regular =
+        fstatat(part.folder, file.name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+    file.size = regular ? static_cast<int64_t>(info.st_size) : -1;
+  }
+}
+
+// The size of every file. In a folder of thousands of maps these lookups are most of the
+// start-up, and they take no less one by one, so a large folder is shared among a few threads.
+void LookUpSizes(int folder, std::vector<ListedFile>& files) {
+  constexpr size_t kFilesPerThread = 1024;
+  constexpr size_t kMostThreads = 8;
+  const size_t threads = std::min(kMostThreads, files.size() / kFilesPerThread + 1);
+  const size_t step = (files.size() + threads - 1) / threads;
+  std::vector<std::thread> helpers;
+  for (size_t begin = step; begin < files.size(); begin += step) {
+    const SizeLookup part{folder, files.data() + begin, std::min(step, files.size() - begin)};
+    try {
+      helpers.emplace_back(LookUpSizesOf, part);
+    } catch (const std::system_error&) {
+      LookUpSizesOf(part);  // no thread to be had: the lookups are done here
+    }
+  }
+  LookUpSizesOf({folder, files.data(), std::min(step, files.size())});
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// The regular files of the current folder whose extension is M3D in any case (files), and the
+// same in the listing's order. A folder that cannot be read lists no files, as the listing
+// command would.
+std::vector<const ListedFile*> ListedMapFiles(std::vector<ListedFile>& files) {
+  std::vector<const ListedFile*> order;
   DIR* dir = opendir(".");
-  if (dir == nullptr) return files;
+  if (dir == nullptr) return order;
   while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
+    if (entry->d_type == DT_DIR) continue;
+    const std::string_view name = entry->d_name;
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) continue;  // no base name to list
-    if (LowerLetters(name.substr(dot + 1)) != "m3d") continue;
+    if (!EqualIgnoringCase(name.substr(dot + 1), "m3d")) continue;
     // A name with a line break or other control character would break the line structure.
     if (std::any_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 32; })) {
       continue;
     }
-    struct stat info;
-    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    files.push_back({name.substr(0, dot), name.substr(dot + 1), LowerLetters(name),
-                     static_cast<uintmax_t>(info.st_size)});
+    files.push_back({std::string(name), SortKey(name), dot, -1});
   }
+  LookUpSizes(dirfd(dir), files);
   closedir(dir);
-  std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
-    if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
-    return a.base + "." + a.extension < b.base + "." + b.extension;
-  });
-  return files;
+  for (const ListedFile& file : files) {
+    if (file.size >= 0) order.push_back(&file);
+  }
+  // Sorted by reference, which moves far less than the records would.
+  std::sort(order.begin(), order.end(), ListedBefore);
+  return order;
 }
 
 std::string CurrentFolderText() {
@@ -130,7 +195,8 @@ std::string LookUpIgnoringCase(std::string_view name) {
 }
 
 std::vector<std::string> DirectoryListing() {
-  const std::vector<ListedFile> files = ListedMapFiles();
+  std::vector<ListedFile> found;
+  const std::vector<const ListedFile*> files = ListedMapFiles(found);
   // Five header lines, one line per file with the base name in its first 8 columns, then two
   // summary lines that begin with eight blanks.
   std::vector<std::string> lines;
@@ -140,13 +206,22 @@ std::vector<std::string> DirectoryListing() {
   lines.push_back(" Directory of " + CurrentFolderText());
   lines.push_back("");
   uintmax_t total = 0;
-  for (const ListedFile& file : files) {
-    total += file.size;
-    lines.push_back(LeftColumn(file.base, 8) + " " + LeftColumn(file.extension, 3) +
-                    RightColumn(std::to_string(file.size), 10));
+  for (const ListedFile* file : files) {
+    total += static_cast<uintmax_t>(file->size);
+    const std::string_view name = file->name;
+    std::string line;
+    line.reserve(8 + 1 + 3 + 10);
+    AppendLeft(line, name.substr(0, file->dot), 8);
+    line += ' ';
+    AppendLeft(line, name.substr(file->dot + 1), 3);
+    AppendRight(line, std::to_string(file->size), 10);
+    lines.push_back(std::move(line));
   }
-  lines.push_back(RightColumn(std::to_string(files.size()), 9) + " file(s)" +
-                  RightColumn(std::to_string(total), 15) + " bytes");
+  std::string summary;
+  AppendRight(summary, std::to_string(files.size()), 9);
+  summary += " file(s)";
+  AppendRight(summary, std::to_string(total), 15);
+  lines.push_back(summary + " bytes");
   lines.push_back("        0 dir(s)");
   return lines;
 }

@@ -182,6 +182,7 @@ void ReadFileList() {
     ReadLine(inputFile, line);
     StoreListingLine(line);
     if (!AtEndOfFile(inputFile, atEnd)) break;  // not open: nothing more to read
-  } while (!atEnd);
+    // A full list takes no more lines, and reading them could fail in no way.
+  } while (!atEnd && fileList.listCount < kListCapacity);
   CloseFile(inputFile);
 }

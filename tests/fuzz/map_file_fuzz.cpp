@@ -1,7 +1,7 @@
 // Fuzzes the map reader: any bytes as a .M3D file, loaded onto the canvas, then saved and loaded
 // again, which must give back the same walls without a single failure. A file made only of
-// plain integers, blanks, commas and CR LF line ends must load exactly the walls its numbers
-// give, and the viewer's reader must read the same walls from it.
+// plain integers, blanks, commas and line ends (CR LF, LF or a lone CR) must load exactly the
+// walls its numbers give, and the viewer's reader must read the same walls from it.
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -14,37 +14,33 @@
 
 namespace {
 
-// The integers of a map file whose every item is a plain 16-bit integer and whose every line
-// ends in CR LF (tabs and lone CR or LF bytes left out, since readers may take them either
-// way), with whether the last item's delimiter is the file's last byte. None for other files.
+// The integers of a map file whose every item is a plain 16-bit integer (files with a tab are
+// left out), with whether the last item's delimiter is the file's last byte. None for other
+// files. Every line ends at CR LF, LF or a lone CR.
 struct PlainMap {
   std::vector<int16_t> numbers;
   bool endsAfterLastNumber;
 };
 
 std::optional<PlainMap> ReadPlainMap(std::string_view bytes) {
-  const size_t headerEnd = bytes.find('\n');
+  // The length of the line end at i; 0 when none is there.
+  auto lineEndAt = [&](size_t i) -> size_t {
+    if (i >= bytes.size() || (bytes[i] != '\r' && bytes[i] != '\n')) return 0;
+    return bytes.substr(i, 2) == "\r\n" ? 2 : 1;
+  };
+  const size_t headerEnd = bytes.find_first_of("\r\n");
   if (headerEnd == std::string_view::npos) return PlainMap{{}, true};
-  const std::string_view header = bytes.substr(0, headerEnd);
-  if (header.find('\r') != std::string_view::npos && header.find('\r') + 1 != header.size()) {
-    return std::nullopt;
-  }
+  if (bytes.find('\t', headerEnd) != std::string_view::npos) return std::nullopt;
   PlainMap map{{}, true};
-  size_t pos = headerEnd + 1;
-  auto lineEndAt = [&](size_t i) { return bytes.substr(i, 2) == "\r\n"; };
-  for (size_t i = pos; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\t' || (c == '\r' && !lineEndAt(i)) || (c == '\n' && bytes[i - 1] != '\r')) {
-      return std::nullopt;
-    }
-  }
+  size_t pos = headerEnd + lineEndAt(headerEnd);
   size_t afterLast = pos;
   for (;;) {
-    while (pos < bytes.size() && (bytes[pos] == ' ' || lineEndAt(pos)))
-      pos += bytes[pos] == ' ' ? 1 : 2;
+    while (pos < bytes.size() && (bytes[pos] == ' ' || lineEndAt(pos) > 0)) {
+      pos += bytes[pos] == ' ' ? 1 : lineEndAt(pos);
+    }
     if (pos >= bytes.size()) break;
     size_t end = pos;
-    while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r') ++end;
+    while (end < bytes.size() && bytes[end] != ',' && lineEndAt(end) == 0) ++end;
     std::string_view item = bytes.substr(pos, end - pos);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     size_t i = item.empty() || (item[0] != '+' && item[0] != '-') ? 0 : 1;
@@ -58,7 +54,7 @@ std::optional<PlainMap> ReadPlainMap(std::string_view bytes) {
     if (item[0] == '-') value = -value;
     if (value > 32767) return std::nullopt;
     map.numbers.push_back(static_cast<int16_t>(value));
-    pos = end >= bytes.size() ? end : end + (bytes[end] == ',' ? 1 : 2);
+    pos = end >= bytes.size() ? end : end + (bytes[end] == ',' ? 1 : lineEndAt(end));
     afterLast = pos;
   }
   map.endsAfterLastNumber = afterLast == bytes.size();
