@@ -1,5 +1,6 @@
 // Whole program steps on the headless back end: the exit screen's text, a tool window redraw,
-// loading a 500-wall map, and the headless program's start-up timed as a process.
+// loading and saving a 500-wall map, and the headless program's start-up timed as a process, in
+// a folder of a few maps and in one of 10,000.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,8 +22,8 @@
 #include "bench/side_by_side.h"
 #include "editor/map_file.h"
 #include "editor/wall_list.h"
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
@@ -189,15 +191,42 @@ void BM_LoadMap500(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMap500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Runs a program in the workspace folder with its output discarded; true when it ended with
-// the expected status.
-bool RunProcess(const std::vector<std::string>& args, int expected) {
+// SaveMap of the 500-wall map, beside the same bytes written whole by plain calls: an exclusive
+// temporary file, one write, fsync, close and the rename over the map.
+void BM_SaveMap500(benchmark::State& state) {
+  StartProgram();
+  errorHandlerArmed = true;
+  std::string name = "BENCH";
+  LoadMap(name);
+  std::ifstream in("BENCH.M3D", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Saved in a folder of their own, so that the file list of the start-up runs stays as it is.
+  std::filesystem::create_directory("saves");
+  RunSideBySide(state, {"plain_calls"}, [&bytes](size_t pass) {
+    if (pass == 0) {
+      std::string saved = "saves/SAVED";
+      return SaveMap(saved);
+    }
+    const int fd = open("saves/.PLAIN.M3D.tmp", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool written =
+        fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool synced = written && fsync(fd) == 0;
+    return (fd >= 0 && close(fd) == 0) && synced &&
+           rename("saves/.PLAIN.M3D.tmp", "saves/PLAIN.M3D") == 0;
+  });
+}
+BENCHMARK(BM_SaveMap500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Runs a program in folder (the workspace by default) with its output discarded; true when it
+// ended with the expected status.
+bool RunProcess(const std::vector<std::string>& args, int expected,
+                const std::string& folder = Work().folder) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, Work().folder.c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
@@ -229,5 +258,33 @@ void BM_StartupProcess(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_StartupProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A folder of 10,000 two-line maps beside the workspace, made once.
+const std::string& ManyMapsFolder() {
+  static const std::string folder = [] {
+    const std::string path = Work().folder + "/many";
+    std::filesystem::create_directory(path);
+    for (int i = 0; i < 10000; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/MAP%05d.M3D", i);
+      WriteCrLf(path + name, {"3D Map File v1.2", " 0, 0,-10, 50, 20,-10"});
+    }
+    WriteCrLf(path + "/quit.txt", {"key \\e", "hold 1", "key x"});
+    return path;
+  }();
+  return folder;
+}
+
+// The same quick session in a folder of 10,000 maps, whose listing is most of the start-up,
+// beside the workspace's four maps.
+void BM_StartupManyMaps(benchmark::State& state) {
+  const std::string program = KORVANE_HEADLESS;
+  const std::string& many = ManyMapsFolder();
+  RunProcess({program, "--script", "quit.txt"}, 0, many);  // the folder's entries cached
+  RunSideBySide(state, {"four_maps"}, [&program, &many](size_t pass) {
+    return RunProcess({program, "--script", "quit.txt"}, 0, pass == 0 ? many : Work().folder);
+  });
+}
+BENCHMARK(BM_StartupManyMaps)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -99,6 +99,8 @@ row("Exit screen (8 texts)", "BM_ExitScreenText", "heavy_title", "the heavy titl
 row("Exit screen (8 texts)", "BM_ExitScreenText", "screen_memset", "memset of the screen")
 row("RedrawToolWindow", "BM_RedrawToolWindow", "screen_memset", "memset of the screen")
 row("LoadMap, 500 walls", "BM_LoadMap500", "drawing_only", "its drawing alone")
+row("SaveMap, 500 walls", "BM_SaveMap500", "plain_calls",
+    "the same bytes by plain calls (one write, fsync, rename)")
 b = runs.get("BM_StartupProcess")
 if b is not None:
     first, fail, true = b["first_poll_ns"], b["usage_failure_ns"], b["bin_true_ns"]
@@ -109,6 +111,13 @@ if b is not None:
                  "", ""))
     rows.append(("Start, Escape, exit screen, key (process)", show(own_ns(b)),
                  "ending at the first poll", show(first), "%.2fx" % (own_ns(b) / first), "", ""))
+
+b = runs.get("BM_StartupManyMaps")
+if b is not None:
+    many, few = own_ns(b), b["four_maps_ns"]
+    rows.append(("Start-up and quit (process), 10,000 maps in the folder", show(many),
+                 "the same in a folder of four maps", show(few), "%.2fx" % (many / few),
+                 "< 20 ms", "yes" if many < 20e6 else "NO"))
 
 head = ("Figure", "Korvane", "Reference", "Reference time", "Ratio", "Target", "Met")
 print()
