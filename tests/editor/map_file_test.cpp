@@ -1,16 +1,13 @@
-// The map file: exact bytes written, what the reader makes of odd files, failure records in
-// ERROR.LOG, case-insensitive names, and saves that fail without harming the old file.
+// The map file's reading and its log: exact bytes written and read back, what the reader makes
+// of odd files, failure records in ERROR.LOG, case-insensitive names.
 #include "editor/map_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -25,19 +22,11 @@
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "support/fixtures.h"
+#include "support/map_file_fixture.h"
 #include "support/session.h"
 #include "widgets/tool_window.h"
 
 namespace {
-
-void SetWalls(const std::vector<WallRow>& rows) {
-  walls.nextWall = 1;
-  for (const WallRow& w : rows) {
-    const int i = walls.nextWall++;
-    walls.x1[i] = w.x1, walls.y1[i] = w.y1, walls.z1[i] = w.z1;
-    walls.x2[i] = w.x2, walls.y2[i] = w.y2, walls.z2[i] = w.z2;
-  }
-}
 
 // Slot 0 of each table follows slot 500 of the one before it: a write past the last slot would
 // land there (or in nextWall).
@@ -50,70 +39,6 @@ bool SlotZeroIntact() {
   }
   return true;
 }
-
-// Each test runs in a fresh folder with the handler armed, so failures land in its ERROR.LOG.
-class MapFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    HeadlessReset();
-    folder_ = MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-    headless.tracePath = folder_ + "/trace";  // named without a dot: never taken for a map
-    SetScreenMode(12);
-    MouseReset();
-    MouseShow();
-    ResetWallList();
-    errorHandlerArmed = true;
-  }
-  void TearDown() override {
-    errorHandlerArmed = false;
-    diskFullAfterBytes = -1;
-    temporaryNameSeed = 0;
-    CloseFile(inputFile);
-    HeadlessReset();
-    ASSERT_EQ(chdir(previous_), 0);
-    RemoveFolder(folder_);
-  }
-
-  // The failure codes of the records in ERROR.LOG, in order.
-  std::vector<int> LoggedCodes() {
-    std::vector<int> codes;
-    const std::string log = ReadFile("ERROR.LOG");
-    for (size_t at = log.find("Error No. "); at != std::string::npos;
-         at = log.find("Error No. ", at + 1)) {
-      codes.push_back(std::stoi(log.substr(at + 10)));
-    }
-    return codes;
-  }
-  // Names in the folder other than the trace and the log.
-  std::vector<std::string> FolderNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      const std::string name = entry.path().filename().string();
-      if (name != "trace" && name != "ERROR.LOG") names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::vector<WallRow> LoadText(const std::string& text) {
-    EXPECT_TRUE(WriteFile("T.M3D", text));
-    std::string name = "T";
-    LoadMap(name);
-    return ListedWalls();
-  }
-
-  std::string folder_;
-  char previous_[4096];
-};
-
-const std::vector<WallRow> kSample = {
-    {320, 240, -10, 370, 260, -10},
-    {0, 0, 25, 10, 480, -10},
-    {100, 100, 7, 100, 100, 8},  // zero-length, as every chain's first point is
-    {640, 480, 0, 639, 479, 32767},
-};
 
 TEST_F(MapFileTest, SaveWritesExactBytesAndLoadGivesTheSameList) {
   SetWalls(kSample);
@@ -333,174 +258,6 @@ TEST_F(MapFileTest, NamesMatchIgnoringLetterCase) {
   EXPECT_EQ(LookUpIgnoringCase("new.M3D"), "new.M3D");
   ASSERT_EQ(mkdir("DIR.M3D", 0755), 0);
   EXPECT_EQ(LookUpIgnoringCase("dir.M3D"), "dir.M3D");  // only files are matched
-}
-
-class MapFileSaveFailureTest : public MapFileTest {
- protected:
-  void SetUp() override {
-    MapFileTest::SetUp();
-    SetWalls(kSample);
-    std::string name = "KEEP";
-    ASSERT_TRUE(SaveMap(name));
-    old_ = ReadFile("KEEP.M3D");
-    SetWalls({kSample[1], kSample[1], kSample[1], kSample[1], kSample[1], kSample[1]});
-  }
-  std::string old_;
-};
-
-TEST_F(MapFileSaveFailureTest, DiskFullHalfWayKeepsTheOldFile) {
-  diskFullAfterBytes = bytesWritten + 70;  // the header and a wall and a half
-  std::string name = "keep";
-  EXPECT_FALSE(SaveMap(name));
-  diskFullAfterBytes = -1;
-  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
-  EXPECT_EQ(LoggedCodes(), (std::vector<int>{61, 61, 61, 61, 61}));  // the log is still written
-}
-
-TEST_F(MapFileSaveFailureTest, ReadOnlyMapIsNotReplaced) {
-  ASSERT_EQ(chmod("KEEP.M3D", 0444), 0);
-  std::string name = "KEEP";
-  EXPECT_FALSE(SaveMap(name));
-  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
-  EXPECT_EQ(LoggedCodes(), (std::vector<int>{70, 52, 52, 52, 52, 52, 52, 52}));
-}
-
-TEST_F(MapFileSaveFailureTest, DirectoryInTheWayIsAnAccessError) {
-  ASSERT_EQ(mkdir("D.M3D", 0755), 0);
-  std::string name = "D";
-  EXPECT_FALSE(SaveMap(name));
-  EXPECT_EQ(LoggedCodes(), (std::vector<int>{75, 52, 52, 52, 52, 52, 52, 52}));
-  EXPECT_TRUE(std::filesystem::is_directory("D.M3D"));
-}
-
-TEST_F(MapFileSaveFailureTest, ReadOnlyFolderKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "a folder's write protection does not hold for root";
-  headless.tracePath.clear();  // nothing can be created here now, the trace included
-  ASSERT_EQ(chmod(".", 0555), 0);
-  std::string name = "KEEP";
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(SaveMap(name));
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(chmod(".", 0755), 0);
-  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
-  // The log cannot be written either, so its records went to standard error.
-  EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
-  EXPECT_NE(err.find("Error No.  70 Occured."), std::string::npos) << err;
-  size_t records = 0;
-  for (size_t at = err.find("Korvane v1.2"); at != std::string::npos;
-       at = err.find("Korvane v1.2", at + 1)) {
-    ++records;
-  }
-  EXPECT_EQ(records, 8u);  // the open, the header and six walls
-}
-
-TEST_F(MapFileSaveFailureTest, ReplacedFileKeepsItsPermissions) {
-  ASSERT_EQ(chmod("KEEP.M3D", 0640), 0);
-  std::string name = "KEEP";
-  EXPECT_TRUE(SaveMap(name));
-  struct stat st;
-  ASSERT_EQ(stat("KEEP.M3D", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
-}
-
-TEST_F(MapFileSaveFailureTest, SaveThroughALinkReplacesItsTarget) {
-  ASSERT_EQ(symlink("KEEP.M3D", "LINK.M3D"), 0);
-  std::string name = "LINK";
-  EXPECT_TRUE(SaveMap(name));
-  EXPECT_TRUE(std::filesystem::is_symlink("LINK.M3D"));
-  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"KEEP.M3D", "LINK.M3D"}));
-}
-
-// Anyone who may write the folder could plant a link at a name the save might take for its
-// temporary file. With a link at every such name (and at the name older saves used), the save is
-// refused; with one name left it takes that one. The linked file keeps its bytes and its mode.
-TEST_F(MapFileSaveFailureTest, LinksPlantedAtTheTemporaryNamesAreNeverWrittenThrough) {
-  ASSERT_TRUE(WriteFile("VICTIM", "precious\n"));
-  ASSERT_EQ(chmod("VICTIM", 0600), 0);
-  temporaryNameSeed = 20261222;
-  std::vector<std::string> links = {".KEEP.M3D.tmp-" + std::to_string(getpid())};
-  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    links.push_back(TemporaryName("KEEP.M3D", temporaryNameSeed, attempt));
-  }
-  for (const std::string& link : links) ASSERT_EQ(symlink("VICTIM", link.c_str()), 0) << link;
-  std::string name = "KEEP";
-  EXPECT_FALSE(SaveMap(name));
-  EXPECT_EQ(LoggedCodes(), (std::vector<int>{75, 52, 52, 52, 52, 52, 52, 52}));
-  EXPECT_EQ(ReadFile("KEEP.M3D"), old_);
-
-  ASSERT_EQ(unlink(links.back().c_str()), 0);
-  links.pop_back();
-  EXPECT_TRUE(SaveMap(name));
-  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
-  EXPECT_EQ(ReadFile("VICTIM"), "precious\n");
-  struct stat st;
-  ASSERT_EQ(stat("VICTIM", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  for (const std::string& link : links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
-}
-
-// What killed saves of the map left beside it goes at its next save, and nothing else: not other
-// maps' temporaries, nor names that only look alike, nor links (nor what they name), folders, or
-// a temporary that a save still running holds.
-TEST_F(MapFileSaveFailureTest, ASaveRemovesOnlyWhatKilledSavesOfTheMapLeft) {
-  const std::vector<std::string> kept = {".KEEP.M3D.tmp-",       ".KEEP.M3D.tmp-ab.c12",
-                                         ".KEEP.M3D.tmp-ab_c12", ".OTHER.M3D.tmp-x7Qk2P",
-                                         "KEEP.M3D.tmp-x7Qk2P",  ".keep.M3D.tmp-x7Qk2P",
-                                         ".KEEP.M3D.tmp-busy01", "VICTIM"};
-  for (const std::string& file : kept) ASSERT_TRUE(WriteFile(file, "kept\n"));
-  for (const char* left : {".KEEP.M3D.tmp-x7Qk2P", ".KEEP.M3D.tmp-31337"}) {
-    ASSERT_TRUE(WriteFile(left, "left\n"));
-  }
-  ASSERT_EQ(mkdir(".KEEP.M3D.tmp-folder", 0755), 0);
-  ASSERT_EQ(symlink("VICTIM", ".KEEP.M3D.tmp-link01"), 0);
-  const int busy = open(".KEEP.M3D.tmp-busy01", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(busy, 0);
-  ASSERT_EQ(flock(busy, LOCK_EX), 0);
-  std::string name = "KEEP";
-  EXPECT_TRUE(SaveMap(name));
-  close(busy);
-  std::vector<std::string> expected = kept;
-  expected.insert(expected.end(), {".KEEP.M3D.tmp-folder", ".KEEP.M3D.tmp-link01", "KEEP.M3D"});
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FolderNames(), expected);
-  for (const std::string& file : kept) EXPECT_EQ(ReadFile(file), "kept\n") << file;
-}
-
-// A save by root of another user's map gives the new file the old one's owner and group as
-// well as its mode, so that the user can still open their map.
-TEST_F(MapFileSaveFailureTest, ASaveByRootKeepsTheOwnerAndTheMode) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
-  ASSERT_EQ(chown("KEEP.M3D", 1000, 1000), 0);
-  ASSERT_EQ(chmod("KEEP.M3D", 0640), 0);
-  std::string name = "KEEP";
-  EXPECT_TRUE(SaveMap(name));
-  struct stat st;
-  ASSERT_EQ(stat("KEEP.M3D", &st), 0);
-  EXPECT_EQ(st.st_uid, 1000u);
-  EXPECT_EQ(st.st_gid, 1000u);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_NE(ReadFile("KEEP.M3D"), old_);
-}
-
-// Only a regular file is replaced: a FIFO at the map's name, or a link to one, stays as it is
-// and the save is refused before anything is written.
-TEST_F(MapFileSaveFailureTest, ASpecialFileAtTheNameIsNotReplaced) {
-  ASSERT_EQ(mkfifo("PIPE.M3D", 0666), 0);
-  ASSERT_EQ(symlink("PIPE.M3D", "TOPIPE.M3D"), 0);
-  for (const char* map : {"PIPE", "TOPIPE"}) {
-    std::remove("ERROR.LOG");
-    std::string name = map;
-    EXPECT_FALSE(SaveMap(name)) << map;
-    EXPECT_EQ(LoggedCodes(), (std::vector<int>{75, 52, 52, 52, 52, 52, 52, 52})) << map;
-  }
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"KEEP.M3D", "PIPE.M3D", "TOPIPE.M3D"}));
-  EXPECT_TRUE(std::filesystem::is_fifo("PIPE.M3D"));
-  EXPECT_TRUE(std::filesystem::is_symlink("TOPIPE.M3D"));
 }
 
 // A disk that fills in the middle of a record: the part that landed is cut off again and the
