@@ -43,9 +43,7 @@ uint64_t Mix(uint64_t x) {
 
 uint64_t RandomSeed() {
   uint64_t seed = 0;
-  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) {
-    return seed;
-  }
+  if (getentropy(&seed, sizeof seed) == 0) return seed;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return Mix(static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32));
