@@ -33,10 +33,10 @@ FileReplacement PlanReplacement(const std::string& path);
 // The failure that refuses the replacement before anything is created (anything but a regular
 // file, a file the process may not write, a file marked read-only); 0 when there is none.
 int16_t ReplacementRefusal(const FileReplacement& replacement);
-// Removes the temporaries that killed replacements of the same file left, then creates the
-// temporary file under a new name that cannot be guessed (never through a link) and opens it for
-// writing with the old file's owner and mode, reported under name. False when a failure was
-// raised; file may then still be open (a mode that could not be kept).
+// Creates the temporary file and opens it for writing, reported under name: a new name that
+// cannot be guessed, never opened through a link, with the old file's owner and mode (what killed
+// replacements of the same file left is removed first). False when a failure was raised; file
+// may then still be open (a mode that could not be kept).
 bool OpenReplacement(FileReplacement& replacement, TextFile& file, std::string_view name);
 // Writes out and makes durable what was written to file before the rename; 0 or the failure.
 int16_t SyncToDisk(TextFile& file);
