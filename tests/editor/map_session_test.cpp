@@ -16,15 +16,8 @@ std::string SaveAs(const std::string& name) {
   return Click(54, 50) + "key " + name + "\\r\nhold 20\n" + Click(77, 107);
 }
 
-class MapSession : public ::testing::Test {
+class MapSession : public SessionTest {
  protected:
-  void SetUp() override { folder = MakeTempFolder(); }
-  void TearDown() override {
-    chmod(folder.c_str(), 0755);
-    RemoveFolder(folder);
-  }
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
-
   // Runs the harness as an unprivileged user when the tests run as root, since root writes
   // through read-only bits.
   int RunUnprivileged(const std::string& script, const std::string& options, std::string& err) {
@@ -43,7 +36,6 @@ class MapSession : public ::testing::Test {
     RemoveFolder(scratch);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string folder;
 };
 
 TEST_F(MapSession, ADrawnTriangleIsSavedExactly) {

@@ -20,42 +20,30 @@
 namespace {
 
 // A grey screen with the pointer shown, no chain open, snapping off; beeps go to a trace.
-class WallListTest : public testing::Test {
+class WallListTest : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    folder_ = MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-    headless.tracePath = folder_ + "/trace";
-    SetScreenMode(12);
+    ProgramTest::SetUp();
+    headless.tracePath = folder + "/trace";
     FillBox(0, 0, 639, 479, 7);
-    MouseReset();
     MouseShow();
-    ResetWallList();
     checkBoxTable[1].state = "-1";
     nextCheckBox = 2;
   }
   void TearDown() override {
     checkBoxTable[1].state.clear();
-    nextCheckBox = 1;
-    HeadlessReset();
-    RemoveFolder(folder_);
+    ProgramTest::TearDown();
   }
 
   // One press and release of the left button at (x, y), handled as the main loop would.
   void Click(int x, int y) {
-    std::string error;
-    ASSERT_TRUE(HeadlessLoadScript("move " + std::to_string(x) + " " + std::to_string(y) +
-                                       "\npress left\nhold 2\nrelease left\n",
-                                   error))
-        << error;
+    Script("move " + std::to_string(x) + " " + std::to_string(y) +
+           "\npress left\nhold 2\nrelease left\n");
     PlaceWallPoint();
     EXPECT_EQ(pointer.hideLevel, 0);
     EXPECT_EQ(MouseStatus().left, 0);  // returned only after the release
   }
-  std::string Beeps() { return ReadFile(folder_ + "/trace"); }
-
-  std::string folder_;
+  std::string Beeps() { return ReadFile(folder + "/trace"); }
 };
 
 TEST_F(WallListTest, StartValues) {
@@ -222,15 +210,17 @@ TEST_F(WallListTest, StrokeOrderDecidesTheCentreColour) {
     DrawWallStroke(c.order, 305, 105, 305, 205);
     EXPECT_EQ(GetPixel(155, 105), c.centre);
     EXPECT_EQ(GetPixel(305, 155), c.centre);
-    EXPECT_EQ(GetPixel(155, 104), 1);
-    EXPECT_EQ(GetPixel(155, 106), 1);
-    EXPECT_EQ(GetPixel(155, 103), 7);
-    EXPECT_EQ(GetPixel(104, 105), 1);  // the sideways lines reach one past each end
-    EXPECT_EQ(GetPixel(206, 105), 1);
-    EXPECT_EQ(GetPixel(207, 105), 7);
-    EXPECT_EQ(GetPixel(304, 155), 1);
-    EXPECT_EQ(GetPixel(306, 155), 1);
-    EXPECT_EQ(GetPixel(305, 206), 1);
+    ExpectPixels({
+        {155, 104, 1},
+        {155, 106, 1},
+        {155, 103, 7},
+        {104, 105, 1},  // the sideways lines reach one past each end
+        {206, 105, 1},
+        {207, 105, 7},
+        {304, 155, 1},
+        {306, 155, 1},
+        {305, 206, 1},
+    });
   }
 }
 
@@ -239,11 +229,13 @@ TEST_F(WallListTest, ExtendingClickDrawsTheStrokeThenTheMarker) {
   EXPECT_EQ(GetPixel(105, 105), 9);  // the first point gets a marker and no line
   EXPECT_EQ(GetPixel(112, 105), 7);
   Click(205, 105);
-  EXPECT_EQ(GetPixel(155, 105), 9);
-  EXPECT_EQ(GetPixel(155, 104), 1);
-  EXPECT_EQ(GetPixel(205, 104), 9);  // the new point's marker lies on top of the stroke
-  EXPECT_EQ(GetPixel(105, 104), 1);  // the old marker is under it
-  EXPECT_EQ(GetPixel(208, 105), 1);
+  ExpectPixels({
+      {155, 105, 9},
+      {155, 104, 1},
+      {205, 104, 9},  // the new point's marker lies on top of the stroke
+      {105, 104, 1},  // the old marker is under it
+      {208, 105, 1},
+  });
 }
 
 TEST_F(WallListTest, GridLinesEveryStep) {
@@ -258,10 +250,7 @@ TEST_F(WallListTest, GridLinesEveryStep) {
   EXPECT_EQ(wrong, 0);
   FillBox(0, 0, 639, 479, 7);
   DrawGrid(7, 100);
-  EXPECT_EQ(GetPixel(637, 1), 8);
-  EXPECT_EQ(GetPixel(636, 1), 7);
-  EXPECT_EQ(GetPixel(1, 400), 8);
-  EXPECT_EQ(GetPixel(1, 401), 7);
+  ExpectPixels({{637, 1, 8}, {636, 1, 7}, {1, 400, 8}, {1, 401, 7}});
 }
 
 TEST_F(WallListTest, NewMapWipesTheScreenToTheGrid) {

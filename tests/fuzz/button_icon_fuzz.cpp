@@ -25,15 +25,9 @@ void CheckIconPixels(int16_t x, int16_t y) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartTarget("button_icon", 12);
-  return 0;
-}
+const fuzz::Target fuzz::kTarget{"button_icon", 12, "FUZZ.BGF"};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::TrimErrorLog();
-  fuzz::WriteFile("FUZZ.BGF", std::string_view(reinterpret_cast<const char*>(data), size));
-
+void fuzz::RunInput(std::string_view) {
   static const int16_t kPlaces[][2] = {{85, 17}, {-8, -8}};
   for (const auto& place : kPlaces) {
     FillBox(0, 0, kScreenWidth, kMode12Height, 7);
@@ -45,5 +39,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ButtonGeometry button{85, 15, 14, 15, "FUZZ.BGF", 2};
   DrawButtonPressed(button);
   fuzz::CheckNothingOffScreen();
-  return 0;
 }

@@ -24,14 +24,9 @@ bool SameShape(const PointerState& a, const PointerState& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartTarget("cursor_file", 12);
-  return 0;
-}
+const fuzz::Target fuzz::kTarget{"cursor_file", 12, "PRECISE.CUR"};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::TrimErrorLog();
-  fuzz::WriteFile("PRECISE.CUR", std::string_view(reinterpret_cast<const char*>(data), size));
+void fuzz::RunInput(std::string_view) {
   const int16_t hideLevel = pointer.hideLevel;
   LoadCursorFile("PRECISE.CUR");
   fuzz::Check(pointer.hideLevel == hideLevel, "loading a cursor changed the hide level");
@@ -46,5 +41,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MouseShow();
   MouseHide();
   fuzz::CheckNothingOffScreen();
-  return 0;
 }

@@ -41,17 +41,14 @@ bool HasControlByte(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartTarget("file_list", 12);
+const fuzz::Target fuzz::kTarget{"file_list", 12, ""};
+
+void fuzz::RunInput(std::string_view input) {
   // The program's tool window and its list frame, text box 2.
   toolWindow = ToolWindow{5, 10, 100, 200, 1, 0};
   textBoxTable[2] = TextBox{10, 125, 89, 58, ""};
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EmptyCurrentFolder();
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::string_view rest = input;
   std::vector<std::string> names;
   bool clean = true;  // no name holds a control byte: every entry can be foretold
   while (!rest.empty() && names.size() < kMaxFiles) {
@@ -118,5 +115,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScrollListUp();
   DrawFileList();
   fuzz::CheckNothingOffScreen();
-  return 0;
 }

@@ -1,5 +1,7 @@
 // What every fuzz target shares: its own emptied working folder, the armed error handler, the
-// headless back end in a known state, and the checks on the surface after each input.
+// headless back end in a known state, the fuzzer's entry points (fuzz_entry.cpp), which write
+// each input to the target's file and run its reader, and the checks on the surface after each
+// input.
 #pragma once
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,12 +15,23 @@
 #include <string_view>
 
 #include "editor/map_file.h"
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 
 namespace fuzz {
+
+// A target: its name (for its working folder), the screen mode it runs in, and the file each
+// input is written to before RunInput ("" for a target that makes its own files of the input).
+struct Target {
+  const char* name;
+  int16_t mode;
+  const char* inputFile;
+};
+// Each target defines the two: its description, and what it does with one input.
+extern const Target kTarget;
+void RunInput(std::string_view input);
 
 inline std::string& WorkFolder() {
   static std::string folder;

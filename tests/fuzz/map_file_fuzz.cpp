@@ -100,15 +100,9 @@ void CheckWallCount() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartTarget("map_file", 12);
-  return 0;
-}
+const fuzz::Target fuzz::kTarget{"map_file", 12, "FUZZ.M3D"};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::TrimErrorLog();
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  fuzz::WriteFile("FUZZ.M3D", input);
+void fuzz::RunInput(std::string_view input) {
   ResetWallList();
 
   std::string name = "fuzz";
@@ -138,5 +132,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(failureCount - failuresBefore == expected,
               "saving and loading a wall list raised failures");
   fuzz::CheckNothingOffScreen();
-  return 0;
 }

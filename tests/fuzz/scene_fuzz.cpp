@@ -52,23 +52,20 @@ void CheckScene(const Scene& scene) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartTarget("scene", 9);
-  return 0;
-}
+const fuzz::Target fuzz::kTarget{"scene", 9, ""};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::TrimErrorLog();
+void fuzz::RunInput(std::string_view input) {
   HeadlessReset();  // the frame's key poll must never run the harness out of polls
   size_t at = 0;
-  const uint8_t control = size > 0 ? data[at++] : 0;
+  const uint8_t control = input.empty() ? 0 : static_cast<uint8_t>(input[at++]);
   const int frames = 1 + ((control >> 4) & 3);
   const size_t keyCount = control & 15;
   std::string keys[15];
   size_t keysTaken = 0;
-  while (keysTaken < keyCount && at < size) keys[keysTaken++] = KeyText(data[at++]);
-  fuzz::WriteFile("KORV$$.M3D",
-                  std::string_view(reinterpret_cast<const char*>(data) + at, size - at));
+  while (keysTaken < keyCount && at < input.size()) {
+    keys[keysTaken++] = KeyText(static_cast<uint8_t>(input[at++]));
+  }
+  fuzz::WriteFile("KORV$$.M3D", input.substr(at));
 
   Scene scene{};
   BuildTrigTables(scene.cosTable, scene.sinTable);
@@ -94,5 +91,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   fuzz::CheckNothingOffScreen();
-  return 0;
 }

@@ -27,14 +27,10 @@ void CheckFont() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartTarget("vector_font", 12);
-  return 0;
-}
+const fuzz::Target fuzz::kTarget{"vector_font", 12, ""};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::TrimErrorLog();
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
+void fuzz::RunInput(std::string_view input) {
+  std::string_view rest = input;
   fuzz::WriteFile("FONT14.FON", fuzz::TakePiece(rest, '\0'));
   fuzz::WriteFile("FONT.WTH", rest);
   LoadFont();
@@ -58,5 +54,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const float width = TextWidth(everyCode);
   fuzz::Check(std::isfinite(width) && std::fabs(width) <= 255.0f * 32768.0f,
               "TextWidth beyond the sum of 255 16-bit widths");
-  return 0;
 }

@@ -2,13 +2,12 @@
 #include "platform/failures.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "editor/map_file.h"
-#include "support/session.h"
+#include "support/fixtures.h"
 
 TEST(FailuresTable, EveryCodeHasItsMessage) {
   struct Row {
@@ -63,11 +62,10 @@ TEST(FailuresPathDeathTest, BeforeArmingEndsWithMessageAndFile) {
   EXPECT_EXIT(RaiseFailure(kOverflow), testing::ExitedWithCode(1), "^korvane: Overflow\n$");
 }
 
-TEST(FailuresPath, ArmedRaiseReturnsAndIsCounted) {
-  std::string folder = MakeTempFolder();
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(folder.c_str()), 0);  // the handler's log lands here
+// The handler's log lands in the test's own folder.
+class FailuresPath : public ProgramTest {};
+
+TEST_F(FailuresPath, ArmedRaiseReturnsAndIsCounted) {
   errorHandlerArmed = true;
   int32_t before = failureCount;
   RaiseFailure(kDiskFull, "A.M3D");
@@ -75,6 +73,4 @@ TEST(FailuresPath, ArmedRaiseReturnsAndIsCounted) {
   errorHandlerArmed = false;
   EXPECT_EQ(failureCount, before + 2);
   EXPECT_EQ(lastFailureCode, kPathNotFound);
-  ASSERT_EQ(chdir(previous), 0);
-  RemoveFolder(folder);
 }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "editor/map_file.h"
-#include "platform/headless/display_headless.h"
 #include "platform/failures.h"
+#include "platform/headless/display_headless.h"
 #include "platform/text_file.h"
 #include "support/fixtures.h"
 #include "support/session.h"
@@ -17,30 +17,12 @@
 namespace {
 
 // A fresh back end, a reset pointer, and a folder of its own with the handler armed.
-class PointerAndSystem : public testing::Test {
+class PointerAndSystem : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    folder = MakeTempFolder();
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ProgramTest::SetUp();
     errorHandlerArmed = true;
-    MouseReset();
-    mark = failureCount;
   }
-  void TearDown() override {
-    CloseFile(inputFile);
-    errorHandlerArmed = false;
-    programArguments.clear();
-    ASSERT_EQ(chdir(previous), 0);
-    RemoveFolder(folder);
-    HeadlessReset();
-    MouseReset();
-  }
-  int32_t Raised() const { return failureCount - mark; }
-  char previous[4096];
-  std::string folder;
-  int32_t mark = 0;
 };
 
 // A cross: screen mask clear on row 7 and column 7, cursor mask set there; hot spot (7, 7).

@@ -11,38 +11,22 @@
 
 #include "editor/map_file.h"
 #include "platform/failures.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
 
 // Each test runs in a fresh folder with the handler armed, so failures are counted, not fatal.
-class TextFileOps : public testing::Test {
+class TextFileOps : public ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    folder = MakeTempFolder();
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ProgramTest::SetUp();
     errorHandlerArmed = true;
-    Mark();
   }
-  void TearDown() override {
-    CloseFile(inputFile);
-    diskFullAfterBytes = -1;
-    errorHandlerArmed = false;
-    programFolder.clear();
-    ASSERT_EQ(chdir(previous), 0);
-    RemoveFolder(folder);
-  }
-  void Mark() { mark = failureCount; }
-  // Failures raised since the last Mark; lastFailureCode holds the latest one's code.
-  int32_t Raised() const { return failureCount - mark; }
   void Open(const std::string& bytes) {
     ASSERT_TRUE(WriteFile("in.txt", bytes));
     ASSERT_TRUE(OpenForReading(inputFile, "in.txt"));
   }
-  char previous[4096];
-  std::string folder;
-  int32_t mark = 0;
 };
 
 // One call that must fail once, with code.

@@ -11,24 +11,7 @@
 
 namespace {
 
-class Session : public ::testing::Test {
- protected:
-  void SetUp() override { folder = MakeTempFolder(); }
-  void TearDown() override {
-    chmod(folder.c_str(), 0755);
-    RemoveFolder(folder);
-  }
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
-  SessionResult Run(const std::string& script, std::vector<std::string> options = {},
-                    std::vector<std::string> arguments = {}) {
-    options.insert(options.begin(), {"--shots", folder});
-    return RunSession(folder, script, options, arguments);
-  }
-  uint8_t Pixel(const PngIndices& shot, int x, int y) const {
-    return shot.indices[static_cast<size_t>(y) * shot.width + x];
-  }
-  std::string folder;
-};
+class Session : public SessionTest {};
 
 TEST_F(Session, EscapeThenAKeyEndsTheProgram) {
   SessionResult result = Run(kQuit);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "editor/map_file.h"
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
@@ -24,40 +24,15 @@ namespace {
 
 // The window built at its start place (5, 10) on a grey screen, in a folder of its own, with the
 // icons from the source tree and a font without glyphs.
-class ToolWindowCommandsTest : public testing::Test {
+class ToolWindowCommandsTest : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    MouseReset();
-    SetScreenMode(12);
+    ProgramTest::SetUp();
     FillBox(0, 0, 639, 479, 7);
-    savedFont = font;
-    font = VectorFont{};
-    savedFolder = programFolder;
-    programFolder = KORVANE_SOURCE_DIR "/resources";
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    folder = MakeTempFolder();
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-    nextEntry = nextButton = nextCheckBox = nextTextBox = 1;
-    fileList = FileList{};
-    fileList.listTop = 1;
-    toolWindow = ToolWindow{0, 0, 0, 0, 1, 0};
-    currentFileName.clear();
     MouseHide();
     SaveRect(5, 10, 105, 210, windowBackground);
     MouseShow();
     ToolWindowConstruction(-1);
-  }
-  void TearDown() override {
-    CloseFile(inputFile);
-    errorHandlerArmed = false;
-    ASSERT_EQ(chdir(previous), 0);
-    RemoveFolder(folder);
-    font = savedFont;
-    programFolder = savedFolder;
-    currentFileName.clear();
-    nextEntry = nextButton = nextCheckBox = nextTextBox = 1;
-    HeadlessReset();
   }
   // Presses at (x, y), holds, moves to (tx, ty), holds and releases; the turn's sample is the
   // press.
@@ -66,11 +41,6 @@ class ToolWindowCommandsTest : public testing::Test {
            std::to_string(tx) + " " + std::to_string(ty) + "\nhold 2\nrelease left\nhold 2\n");
     CommandDispatch(PointerSample{-1, 0, x, y});
   }
-
-  VectorFont savedFont;
-  std::string savedFolder;
-  char previous[4096];
-  std::string folder;
 };
 
 // Load (button 3) pressed, released over Save (button 4): the scan goes on to Save and runs it.

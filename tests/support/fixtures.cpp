@@ -1,10 +1,96 @@
-// Small helpers that several unit tests share: scripted input, the wall list as rows, scenes.
+// What the unit tests share: the fixture of the program's state, scripted input, the wall list
+// as rows, and scenes.
 #include "support/fixtures.h"
 
-#include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "editor/map_file.h"
 #include "editor/wall_list.h"
+#include "platform/draw_macro.h"
+#include "platform/failures.h"
+#include "platform/files.h"
+#include "platform/graphics_surface.h"
 #include "platform/headless/display_headless.h"
+#include "platform/pointer_and_system.h"
+#include "platform/text_file.h"
+#include "shell/startup_and_main_loop.h"
+#include "support/session.h"
+#include "widgets/text_box_and_list.h"
+#include "widgets/tool_window.h"
+
+void ProgramTest::ResetProgram() {
+  CloseFile(inputFile);
+  HeadlessReset();
+  SetStartValues();
+  toolWindow = ToolWindow{0, 0, 0, 0, 1, 0};
+  fileList = FileList{};
+  fileList.listTop = 1;
+  errorHandlerArmed = false;
+  diskFullAfterBytes = -1;
+  logFullAfterBytes = -1;
+  temporaryNameSeed = 0;
+  programArguments.clear();
+  MouseReset();
+  SetScreenMode(12);
+}
+
+void ProgramTest::SetUp() {
+  ResetProgram();
+  savedFont_ = font;
+  font = VectorFont{};
+  savedProgramFolder_ = programFolder;
+  programFolder = KORVANE_SOURCE_DIR "/resources";
+  previousFolder_ = std::filesystem::current_path().string();
+  folder = MakeTempFolder();
+  ASSERT_FALSE(folder.empty());
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  Mark();
+}
+
+void ProgramTest::TearDown() {
+  ResetProgram();
+  font = savedFont_;
+  programFolder = savedProgramFolder_;
+  ASSERT_EQ(chdir(previousFolder_.c_str()), 0);
+  RemoveFolder(folder);
+}
+
+void ProgramTest::Mark() { mark_ = failureCount; }
+
+int32_t ProgramTest::Raised() const { return failureCount - mark_; }
+
+void SurfaceTest::SetUp() {
+  ProgramTest::SetUp();
+  FreshScreen();
+}
+
+void SurfaceTest::FreshScreen() {
+  SetScreenMode(12);
+  ASSERT_TRUE(DrawMacro("S4 C15 TA0"));
+}
+
+int SurfaceTest::Px(int x, int y) {
+  return GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+void SurfaceTest::ExpectPen(int x, int y) {
+  EXPECT_EQ(surface.penX, x);
+  EXPECT_EQ(surface.penY, y);
+}
+
+void SurfaceFailureTest::SetUp() {
+  SurfaceTest::SetUp();
+  errorHandlerArmed = true;
+  Mark();
+}
+
+void SurfaceFailureTest::ExpectOneFailure(const std::string& what) {
+  EXPECT_EQ(Raised(), 1) << what;
+  EXPECT_EQ(lastFailureCode, kIllegalFunctionCall) << what;
+  Mark();
+}
 
 void Script(const std::string& text) {
   std::string error;

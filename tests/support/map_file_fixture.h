@@ -2,7 +2,6 @@
 // records of its ERROR.LOG, the names in it, and a wall list to save.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,41 +28,16 @@ inline void SetWalls(const std::vector<WallRow>& rows) {
 }
 
 // Each test runs in a fresh folder with the handler armed, so failures land in its ERROR.LOG.
-class MapFileTest : public testing::Test {
+class MapFileTest : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    folder_ = MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-    headless.tracePath = folder_ + "/trace";  // named without a dot: never taken for a map
-    SetScreenMode(12);
-    MouseReset();
+    ProgramTest::SetUp();
+    headless.tracePath = folder + "/trace";  // named without a dot: never taken for a map
     MouseShow();
-    ResetWallList();
     errorHandlerArmed = true;
   }
-  void TearDown() override {
-    errorHandlerArmed = false;
-    diskFullAfterBytes = -1;
-    temporaryNameSeed = 0;
-    CloseFile(inputFile);
-    HeadlessReset();
-    ASSERT_EQ(chdir(previous_), 0);
-    RemoveFolder(folder_);
-  }
-
   // The failure codes of the records in ERROR.LOG, in order.
-  std::vector<int> LoggedCodes() {
-    std::vector<int> codes;
-    const std::string log = ReadFile("ERROR.LOG");
-    for (size_t at = log.find("Error No. "); at != std::string::npos;
-         at = log.find("Error No. ", at + 1)) {
-      codes.push_back(std::stoi(log.substr(at + 10)));
-    }
-    return codes;
-  }
+  std::vector<int> LoggedCodes() { return ::LoggedCodes("ERROR.LOG"); }
   // Names in the folder other than the trace and the log.
   std::vector<std::string> FolderNames() {
     std::vector<std::string> names;
@@ -80,9 +54,6 @@ class MapFileTest : public testing::Test {
     LoadMap(name);
     return ListedWalls();
   }
-
-  std::string folder_;
-  char previous_[4096];
 };
 
 inline const std::vector<WallRow> kSample = {

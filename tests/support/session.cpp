@@ -1,9 +1,10 @@
-// Child-process sessions of korvane-headless, temporary folders and file helpers for tests.
+// Child-process sessions of korvane-headless, their fixture, temporary folders and file helpers.
 #include "support/session.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,14 +53,36 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return bool(out.flush());
 }
 
-PngIndices LoadShot(const std::string& path) {
-  PngIndices picture;
-  std::string error;
-  if (!ReadPngIndices(path, picture, error)) {
-    std::fprintf(stderr, "LoadShot: %s\n", error.c_str());
-    picture = PngIndices{};
+std::vector<int> LoggedCodes(const std::string& path) {
+  std::vector<int> codes;
+  const std::string log = ReadFile(path);
+  for (size_t at = log.find("Error No. "); at != std::string::npos;
+       at = log.find("Error No. ", at + 1)) {
+    codes.push_back(std::stoi(log.substr(at + 10)));
   }
-  return picture;
+  return codes;
+}
+
+void SessionTest::SetUp() {
+  folder = MakeTempFolder();
+  ASSERT_FALSE(folder.empty());
+}
+
+void SessionTest::TearDown() {
+  chmod(folder.c_str(), 0755);
+  RemoveFolder(folder);
+}
+
+std::string SessionTest::Path(const std::string& name) const { return folder + "/" + name; }
+
+SessionResult SessionTest::Run(const std::string& script, std::vector<std::string> options,
+                               const std::vector<std::string>& arguments) {
+  options.insert(options.begin(), {"--shots", folder});
+  return RunSession(folder, script, options, arguments);
+}
+
+PngIndices SessionTest::Shot(const std::string& name) const {
+  return LoadShot(Path(name + ".png"));
 }
 
 SessionResult RunSession(const std::string& folder, const std::string& script,

@@ -1,9 +1,12 @@
-// Runs korvane-headless as a child process for whole-program tests, and small file helpers.
+// Runs korvane-headless as a child process for whole-program tests, the fixture of such a
+// session, and small file helpers.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "support/pictures.h"
 
 struct SessionResult {
   int status;  // the exit status; 128 + signal when killed; -1 when it could not run or timed out
@@ -23,6 +26,8 @@ void RemoveFolder(const std::string& folder);
 
 std::string ReadFile(const std::string& path);  // "" when missing
 bool WriteFile(const std::string& path, const std::string& text);
+// The failure numbers of the records in the error log at path, in order.
+std::vector<int> LoggedCodes(const std::string& path);
 
 // Script text for the usual steps of a session. kQuit: Escape, then a key for the closing screen.
 extern const char kQuit[];
@@ -32,5 +37,17 @@ std::string Click(int x, int y, const char* button = "left");
 // A right click on the canvas: hides the tool window, or shows it again.
 std::string RightClick();
 
-// A shot as palette indices; an empty picture (width 0) with the reason on stderr on failure.
-PngIndices LoadShot(const std::string& path);
+// A whole session in a fresh folder of its own, which the harness runs in and writes its shots
+// to; removed afterwards, whatever its permissions were left at.
+class SessionTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const;
+  // Runs the script in the folder with its shots going there too.
+  SessionResult Run(const std::string& script, std::vector<std::string> options = {},
+                    const std::vector<std::string>& arguments = {});
+  PngIndices Shot(const std::string& name) const;  // the shot NAME of the last run
+
+  std::string folder;
+};

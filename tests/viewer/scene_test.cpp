@@ -2,9 +2,7 @@
 #include "viewer/scene.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,21 +14,8 @@
 namespace {
 
 // Each test that reads files works in a fresh folder of its own.
-class SceneFiles : public ::testing::Test {
+class SceneFiles : public ProgramTest {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvane-scene-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    errorHandlerArmed = false;
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
   static void WriteMap(const std::string& walls) {
     std::ofstream("KORV$$.M3D", std::ios::binary) << "3D Map File v1.2\r\n" << walls;
   }
@@ -39,7 +24,6 @@ class SceneFiles : public ::testing::Test {
     ReadSceneWalls(scene, "KORV$$.M3D");
     return scene;
   }
-  std::filesystem::path previous_, folder_;
 };
 
 using End = ScenePoint;

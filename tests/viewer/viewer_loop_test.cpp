@@ -2,18 +2,15 @@
 #include "viewer/viewer_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "support/fixtures.h"
 #include "viewer/scene.h"
 #include "widgets/tool_window.h"
@@ -249,10 +246,10 @@ TEST(ViewerLoopKeys, KeyTable) {
 }
 
 // Frames on the in-memory surface.
-class ViewerLoopFrames : public ::testing::Test {
+class ViewerLoopFrames : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
+    ProgramTest::SetUp();
     SetScreenMode(9);
   }
   static constexpr int kPage = kScreenWidth * kMode9Height;
@@ -341,29 +338,14 @@ TEST_F(ViewerLoopFrames, WildKeysNeverDrawOffTheSurfaceOrTrap) {
   ASSERT_TRUE(PageHoldsItsLines(scene, state.drawPage));
 }
 
-class ViewerLoopRun : public ViewerLoopFrames {
- protected:
-  void SetUp() override {
-    ViewerLoopFrames::SetUp();
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-view-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path previous_, folder_;
-};
+// In a folder of its own, where the temporary map is written.
+class ViewerLoopRun : public ViewerLoopFrames {};
 
 TEST_F(ViewerLoopRun, RunsUntilQAndHidesTheToolWindow) {
   // A zero-length start wall, then the wall from canvas (320, 240) to (420, 240).
   std::ofstream("KORV$$.M3D", std::ios::binary)
       << "3D Map File v1.2\r\n 0, 0,-10, 0, 0,-10\r\n 0, 0,-10, 100, 0,-10\r\n";
-  std::string error;
-  ASSERT_TRUE(HeadlessLoadScript("hold 3\nkey q\n", error)) << error;
+  Script("hold 3\nkey q\n");
   toolWindow.visible = 1;
   RunViewer();
   EXPECT_EQ(toolWindow.visible, -1);

@@ -23,19 +23,8 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-class ViewerSession : public ::testing::Test {
+class ViewerSession : public SessionTest {
  protected:
-  void SetUp() override { folder = MakeTempFolder(); }
-  void TearDown() override { RemoveFolder(folder); }
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
-  SessionResult Run(const std::string& script, std::vector<std::string> options = {},
-                    std::vector<std::string> arguments = {}) {
-    options.insert(options.begin(), {"--shots", folder});
-    return RunSession(folder, script, options, arguments);
-  }
-  static uint8_t Pixel(const PngIndices& shot, int x, int y) {
-    return shot.indices[static_cast<size_t>(y) * shot.width + x];
-  }
   static std::vector<Point> Yellow(const PngIndices& shot) {
     std::vector<Point> points;
     for (int y = 0; y < shot.height; ++y) {
@@ -45,18 +34,7 @@ class ViewerSession : public ::testing::Test {
     }
     return points;
   }
-  // The error numbers of ERROR.LOG's records, in order.
-  std::vector<std::string> LoggedCodes() const {
-    std::string log = ReadFile(Path("ERROR.LOG"));
-    std::vector<std::string> codes;
-    const std::string mark = "Error No. ";
-    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
-      size_t start = log.find_first_not_of(' ', at + mark.size());
-      codes.push_back(log.substr(start, log.find(' ', start) - start));
-    }
-    return codes;
-  }
-  std::string folder;
+  std::vector<int> LoggedCodes() const { return ::LoggedCodes(Path("ERROR.LOG")); }
 };
 
 // The view of one wall, its keys, and the way back: the canvas shows the wall again with the
@@ -104,8 +82,7 @@ TEST_F(ViewerSession, AnEmptyMapShowsOnePointAndComesBackEmpty) {
   ASSERT_EQ(result.status, 0) << result.err;
   // The missing map (53, 52, 52, 52), the viewer's six reads of wall 1, then the reload of the
   // header-only temporary map (one read past its end).
-  EXPECT_EQ(LoggedCodes(), (std::vector<std::string>{"53", "52", "52", "52", "62", "62", "62", "62",
-                                                     "62", "62", "62"}));
+  EXPECT_EQ(LoggedCodes(), (std::vector<int>{53, 52, 52, 52, 62, 62, 62, 62, 62, 62, 62}));
   PngIndices view = LoadShot(Path("view.png"));
   ASSERT_EQ(view.height, 350);
   EXPECT_EQ(Yellow(view), (std::vector<Point>{{320, 199}}));
@@ -161,9 +138,9 @@ TEST_F(ViewerSession, ATemporaryMapThatCannotBeWrittenKeepsTheEditorAsItWas) {
   SessionResult result = Run(DrawOneWall() + Press3D() + "hold 5\nshot after\n" + kQuit,
                              {"--disk-full-after", std::to_string(listing + 5)});
   ASSERT_EQ(result.status, 0) << result.err;
-  std::vector<std::string> codes = LoggedCodes();
+  std::vector<int> codes = LoggedCodes();
   ASSERT_FALSE(codes.empty());
-  EXPECT_EQ(codes.front(), "61");
+  EXPECT_EQ(codes.front(), 61);
 
   PngIndices after = LoadShot(Path("after.png"));
   ASSERT_EQ(after.width, 640);

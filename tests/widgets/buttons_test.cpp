@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "editor/map_file.h"
-#include "platform/headless/display_headless.h"
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/text_file.h"
 #include "support/fixtures.h"
 #include "support/session.h"
@@ -22,59 +22,20 @@ namespace {
 
 constexpr int16_t kBackdrop = 3;  // a colour the widgets never draw
 
-struct Pixel {
-  int16_t x, y, colour;
-};
-
-void ExpectPixels(const std::vector<Pixel>& pixels) {
-  for (const Pixel& p : pixels) {
-    EXPECT_EQ(GetPixel(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
-  }
-}
-
-// A clean screen and empty tables, the font without glyphs (so captions draw nothing), and a
-// folder of its own for icon files with the error handler armed.
-class ButtonsTest : public testing::Test {
+// A clean screen, the font without glyphs (so captions draw nothing), and a folder of its own
+// for icon files with the error handler armed.
+class ButtonsTest : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    MouseReset();
-    SetScreenMode(12);
+    ProgramTest::SetUp();
     FillBox(0, 0, 639, 479, kBackdrop);
-    savedFont = font;
-    font = VectorFont{};
-    nextButton = 1;
-    nextCheckBox = 1;
-    nextEntry = 1;
-    toolWindow = ToolWindow{0, 0, 0, 0, 1, 0};
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    folder = MakeTempFolder();
-    ASSERT_EQ(chdir(folder.c_str()), 0);
     errorHandlerArmed = true;
-    mark = failureCount;
-  }
-  void TearDown() override {
-    CloseFile(inputFile);
-    errorHandlerArmed = false;
-    ASSERT_EQ(chdir(previous), 0);
-    RemoveFolder(folder);
-    font = savedFont;
-    nextButton = 1;
-    nextCheckBox = 1;
-    nextEntry = 1;
-    HeadlessReset();
   }
   int16_t AddButton(int16_t x, int16_t y, int16_t w, int16_t h, int16_t style,
                     const std::string& caption) {
     buttonTable[nextButton] = {ButtonDefText(x, y, w, h, caption, style), 1};
     return nextButton++;
   }
-  int32_t Raised() const { return failureCount - mark; }
-
-  VectorFont savedFont;
-  char previous[4096];
-  std::string folder;
-  int32_t mark = 0;
 };
 
 TEST_F(ButtonsTest, DefTextAndParseRoundTrip) {
@@ -184,7 +145,7 @@ TEST_F(ButtonsTest, IconFaceMovesOnePixelWhenPressed) {
 TEST_F(ButtonsTest, IconReaderDrawsOnlyOnes) {
   ASSERT_TRUE(WriteFile("ODD.BGF", "4\r\n4\r\n1\r\n. 1x1\r\n011111\r\n"));
   DrawButtonIcon("ODD.BGF", 200, 200);
-  std::vector<Pixel> expected;
+  std::vector<PixelAt> expected;
   for (int16_t r = 1; r <= 5; r++) {
     for (int16_t c = 1; c <= 6; c++) {
       const bool set = (r == 1 && c == 1) || (r == 2 && c == 3) || (r == 3 && c >= 2 && c <= 4);
@@ -196,7 +157,7 @@ TEST_F(ButtonsTest, IconReaderDrawsOnlyOnes) {
   EXPECT_EQ(Raised(), 1);  // row 4 is missing
   EXPECT_FALSE(inputFile.open);
 
-  mark = failureCount;
+  Mark();
   DrawButtonIcon("NONE.BGF", 300, 300);
   EXPECT_GE(Raised(), 1);
   EXPECT_EQ(GetPixel(301, 301), kBackdrop);
@@ -207,7 +168,7 @@ TEST_F(ButtonsTest, IconReaderDrawsOnlyOnes) {
 TEST_F(ButtonsTest, IconSizeSharesALineOrStandsOnTwo) {
   for (const char* size : {"4,2", "4 2", " 4 , 2 ", "4\r\n2", "4,\r\n2", "\r\n4\r\n\r\n2"}) {
     FillBox(0, 0, 639, 479, kBackdrop);
-    mark = failureCount;
+    Mark();
     ASSERT_TRUE(WriteFile("T.BGF", std::string(size) + "\r\n0101\r\n0010\r\n"));
     DrawButtonIcon("T.BGF", 200, 200);
     ExpectPixels({{201, 201, kBackdrop},

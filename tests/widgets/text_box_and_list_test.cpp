@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
@@ -26,47 +26,21 @@ constexpr int16_t kBackdrop = 3;
 // The window at (5, 10) with box 1 at (10, 40) 89 x 20 and box 2 at (10, 125) 89 x 58, on a
 // backdrop colour the boxes never draw; a font without glyphs in which letters and digits are
 // 10 units wide and "." 2; a folder of its own.
-class TextBoxAndListTest : public testing::Test {
+class TextBoxAndListTest : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    MouseReset();
-    SetScreenMode(12);
+    ProgramTest::SetUp();
     FillBox(0, 0, 639, 479, kBackdrop);
-    savedFont = font;
-    font = VectorFont{};
     for (int c = '0'; c <= 'z'; c++) font.glyphWidths[c] = 10;
     font.glyphWidths[static_cast<int>('.')] = 2;
-    savedName = currentFileName;
-    currentFileName.clear();
     toolWindow = ToolWindow{5, 10, 100, 200, 1, 0};
     textBoxTable[1] = TextBox{10, 40, 89, 20, ""};
     textBoxTable[2] = TextBox{10, 125, 89, 58, ""};
-    fileList = FileList{};
-    fileList.listTop = 1;
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    folder = MakeTempFolder();
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-  }
-  void TearDown() override {
-    CloseFile(inputFile);
-    ASSERT_EQ(chdir(previous), 0);
-    RemoveFolder(folder);
-    font = savedFont;
-    currentFileName = savedName;
-    fileList = FileList{};
-    fileList.listTop = 1;
-    HeadlessReset();
   }
   void FillList(int16_t count) {
     for (int16_t a = 1; a <= count; a++) fileList.listEntries[a] = "E" + std::to_string(a);
     fileList.listCount = count;
   }
-
-  VectorFont savedFont;
-  std::string savedName;
-  char previous[4096];
-  std::string folder;
 };
 
 TEST_F(TextBoxAndListTest, EditingKeys) {
@@ -182,12 +156,12 @@ TEST_F(TextBoxAndListTest, DrawFileListClampsAndClears) {
     DrawFileList();
     EXPECT_EQ(fileList.listTop, c.clamped) << c.count << ", " << c.top;
   }
-  EXPECT_EQ(GetPixel(12, 127), 15);
-  EXPECT_EQ(GetPixel(99, 183), 15);
-  EXPECT_EQ(GetPixel(11, 127), kBackdrop);
-  EXPECT_EQ(GetPixel(12, 126), kBackdrop);
-  EXPECT_EQ(GetPixel(100, 183), kBackdrop);
-  EXPECT_EQ(GetPixel(99, 184), kBackdrop);
+  ExpectPixels({{12, 127, 15},
+                {99, 183, 15},
+                {11, 127, kBackdrop},
+                {12, 126, kBackdrop},
+                {100, 183, kBackdrop},
+                {99, 184, kBackdrop}});
 }
 
 TEST_F(TextBoxAndListTest, ListingOfMapFiles) {

@@ -47,10 +47,6 @@ struct Rect {
 };
 constexpr Rect kScreen{0, 0, 639, 479};
 
-uint8_t Pixel(const PngIndices& shot, int x, int y) {
-  return shot.indices[static_cast<size_t>(y) * shot.width + x];
-}
-
 // Compares area of a with the same-sized area of b whose top left is at (bx, by); "" when equal,
 // else the count of differing pixels and the first of them. Pixels inside skip are not compared.
 std::string Differences(const PngIndices& a, Rect area, const PngIndices& b, int bx, int by,
@@ -74,8 +70,7 @@ std::string Differences(const PngIndices& a, const PngIndices& b, Rect area = kS
   return Differences(a, area, b, area.x0, area.y0);
 }
 
-// Compares area of shot with the golden picture NAME; a missing golden is written and the test
-// fails, so goldens are only ever made on purpose.
+// Compares area of shot with the golden picture NAME.
 void ExpectGolden(const PngIndices& shot, const std::string& name, Rect area) {
   ASSERT_EQ(shot.width, 640) << name;
   const int w = area.x1 - area.x0 + 1, h = area.y1 - area.y0 + 1;
@@ -83,30 +78,7 @@ void ExpectGolden(const PngIndices& shot, const std::string& name, Rect area) {
   for (int y = area.y0; y <= area.y1; ++y) {
     for (int x = area.x0; x <= area.x1; ++x) crop.push_back(Pixel(shot, x, y));
   }
-  const std::string path = kGoldenDir + "tool_window_" + name + ".png";
-  if (!std::filesystem::exists(path)) {
-    std::filesystem::create_directories(kGoldenDir);
-    ASSERT_TRUE(WritePalettePng(path, crop.data(), w, h));
-    FAIL() << "no golden picture: wrote " << path << "; look at it, then run the test again";
-  }
-  PngIndices golden = LoadShot(path);
-  ASSERT_EQ(golden.width, w) << path;
-  ASSERT_EQ(golden.height, h) << path;
-  int count = 0;
-  std::ostringstream first;
-  for (size_t i = 0; i < crop.size(); ++i) {
-    if (crop[i] != golden.indices[i] && count++ == 0) {
-      first << ", the first at (" << area.x0 + int(i) % w << ", " << area.y0 + int(i) / w << ")";
-    }
-  }
-  if (count != 0) {
-    const std::string actual =
-        std::string(KORVANE_BINARY_DIR) + "/tool_window_" + name + ".actual.png";
-    WritePalettePng(actual, crop.data(), w, h);
-    ADD_FAILURE() << count << " pixels differ from " << path << first.str()
-                  << "; this run's picture is " << actual
-                  << "; delete the golden file to write a new one";
-  }
+  ::ExpectGolden(crop.data(), w, h, kGoldenDir + "tool_window_" + name + ".png", area.x0, area.y0);
 }
 
 // Glyph widths as the program reads them: line k of FONT.WTH is the width of code k + 31.
@@ -118,18 +90,8 @@ std::vector<int> FontWidths() {
   return widths;
 }
 
-class ToolWindowSession : public ::testing::Test {
+class ToolWindowSession : public SessionTest {
  protected:
-  void SetUp() override { folder = MakeTempFolder(); }
-  void TearDown() override { RemoveFolder(folder); }
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
-  SessionResult Run(const std::string& script, std::vector<std::string> options = {},
-                    const std::vector<std::string>& arguments = {}) {
-    options.insert(options.begin(), {"--shots", folder});
-    return RunSession(folder, script, options, arguments);
-  }
-  PngIndices Shot(const std::string& name) const { return LoadShot(Path(name + ".png")); }
-
   // The bare start-up canvas (grey with its grid), as the window's first hide shows it.
   static const PngIndices& Canvas() {
     static const PngIndices canvas = [] {
@@ -141,7 +103,6 @@ class ToolWindowSession : public ::testing::Test {
     }();
     return canvas;
   }
-  std::string folder;
 };
 
 TEST_F(ToolWindowSession, StartUpWindowMatchesItsGoldenAndFrame) {

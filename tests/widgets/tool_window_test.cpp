@@ -22,38 +22,23 @@ namespace {
 
 // A patterned screen (so that a restore a pixel off shows), the window built at its start place
 // with the program's widgets, the font without glyphs, the icons from the source tree.
-class ToolWindowTest : public testing::Test {
+class ToolWindowTest : public ProgramTest {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    MouseReset();
-    SetScreenMode(12);
+    ProgramTest::SetUp();
+    BuildOnPattern();
+  }
+  void BuildOnPattern() {
     for (int16_t y = 0; y < 480; y++) {
       for (int16_t x = 0; x < 640; x++) SetPixel(x, y, static_cast<int16_t>((x / 3 + y / 5) % 16));
     }
     pattern.assign(surface.pixels[0], surface.pixels[0] + 640 * 480);
-    savedFont = font;
-    font = VectorFont{};
-    savedFolder = programFolder;
-    programFolder = KORVANE_SOURCE_DIR "/resources";
-    nextEntry = nextButton = nextCheckBox = nextTextBox = 1;
-    fileList.listCount = 0;
-    fileList.listTop = 1;
-    toolWindow = ToolWindow{0, 0, 0, 0, 1, 0};
-
     MouseHide();
     SaveRect(5, 10, 105, 210, windowBackground);
     MouseShow();
     OpenToolWindow(5, 10, 100, 200);
     CreateToolWindowWidgets(-1);
     EndToolWindow();
-  }
-  void TearDown() override {
-    CloseFile(inputFile);
-    font = savedFont;
-    programFolder = savedFolder;
-    nextEntry = nextButton = nextCheckBox = nextTextBox = 1;
-    HeadlessReset();
   }
 
   // Pixels that differ from the pattern outside the rectangle (x1, y1)-(x2, y2).
@@ -70,26 +55,39 @@ class ToolWindowTest : public testing::Test {
   int CountChanged() const { return CountChangedOutside(1, 1, 0, 0); }
 
   std::vector<uint8_t> pattern;
-  VectorFont savedFont;
-  std::string savedFolder;
 };
 
 TEST_F(ToolWindowTest, FrameAtTheStartPlace) {
-  struct Pixel {
-    int16_t x, y, colour;
-  } pixels[] = {
-      {5, 10, 15},   {5, 100, 15},   {50, 10, 15},  {104, 10, 15}, {5, 209, 15},  // white border
-      {7, 12, 1},    {102, 32, 1},   {50, 20, 1},                                 // title strip
-      {6, 12, 7},    {103, 20, 7},   {50, 33, 7},                                 // face
-      {105, 10, 0},  {105, 100, 0},  {105, 210, 0}, {5, 210, 0},   {50, 210, 0},  // black edges
-      {104, 100, 8}, {104, 11, 8},   {104, 209, 8}, {6, 209, 8},   {50, 209, 8},  // inner lines
-      {4, 10, -2},   {106, 210, -2}, {5, 211, -2},  // beyond the window: the pattern (below)
+  auto patterned = [this](int16_t x, int16_t y) {
+    return PixelAt{x, y, static_cast<int16_t>(pattern[y * 640 + x])};
   };
-  for (const auto& p : pixels) {
-    const int16_t expected =
-        p.colour == -2 ? static_cast<int16_t>(pattern[p.y * 640 + p.x]) : p.colour;
-    EXPECT_EQ(GetPixel(p.x, p.y), expected) << "at (" << p.x << ", " << p.y << ")";
-  }
+  ExpectPixels({
+      {5, 10, 15},
+      {5, 100, 15},
+      {50, 10, 15},
+      {104, 10, 15},
+      {5, 209, 15},  // white border
+      {7, 12, 1},
+      {102, 32, 1},
+      {50, 20, 1},  // title strip
+      {6, 12, 7},
+      {103, 20, 7},
+      {50, 33, 7},  // face
+      {105, 10, 0},
+      {105, 100, 0},
+      {105, 210, 0},
+      {5, 210, 0},
+      {50, 210, 0},  // black edges
+      {104, 100, 8},
+      {104, 11, 8},
+      {104, 209, 8},
+      {6, 209, 8},
+      {50, 209, 8},  // inner lines
+      // beyond the window: the pattern
+      patterned(4, 10),
+      patterned(106, 210),
+      patterned(5, 211),
+  });
 }
 
 // Text box 1 (absolute (10, 40), 89 x 20): a sunken white box, its text not drawn.
@@ -97,16 +95,23 @@ TEST_F(ToolWindowTest, TextBoxFrameIsSunken) {
   const TextBox& box = textBoxTable[1];
   ASSERT_EQ(box.x, 10);
   ASSERT_EQ(box.y, 40);
-  struct Pixel {
-    int16_t x, y, colour;
-  } pixels[] = {
-      {10, 40, 0},   {99, 40, 0},   {10, 60, 0},  {9, 39, 8},   {100, 39, 8},
-      {9, 61, 8},    {50, 50, 15},  {99, 60, 15}, {10, 62, 15}, {101, 62, 15},
-      {101, 61, 15}, {101, 40, 15}, {101, 39, 7}, {100, 61, 7}, {8, 38, 7},
-  };
-  for (const auto& p : pixels) {
-    EXPECT_EQ(GetPixel(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
-  }
+  ExpectPixels({
+      {10, 40, 0},
+      {99, 40, 0},
+      {10, 60, 0},
+      {9, 39, 8},
+      {100, 39, 8},
+      {9, 61, 8},
+      {50, 50, 15},
+      {99, 60, 15},
+      {10, 62, 15},
+      {101, 62, 15},
+      {101, 61, 15},
+      {101, 40, 15},
+      {101, 39, 7},
+      {100, 61, 7},
+      {8, 38, 7},
+  });
 }
 
 TEST_F(ToolWindowTest, RegistryRejectsBeyondItsCapacity) {
@@ -150,7 +155,8 @@ TEST_F(ToolWindowTest, DragClampsAtEachEdge) {
       {"move 300 200\n", 255, 190},
   };
   for (const Case& c : cases) {
-    SetUp();
+    ResetProgram();
+    BuildOnPattern();
     Script(std::string("move 50 20\npress left\nhold 1\n") + c.moves + "hold 1\nrelease left\n");
     DragToolWindow();
     EXPECT_EQ(toolWindow.x, c.x) << c.moves;
@@ -164,7 +170,6 @@ TEST_F(ToolWindowTest, DragClampsAtEachEdge) {
     // The background saved at the drop is the screen under the new place.
     ToggleToolWindow();
     EXPECT_EQ(CountChanged(), 0) << c.moves;
-    TearDown();
   }
 }
 

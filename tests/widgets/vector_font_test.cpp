@@ -7,20 +7,18 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor/map_file.h"
 #include "platform/failures.h"
 #include "platform/graphics_surface.h"
-#include "platform/headless/png_file.h"
 #include "platform/text_file.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
 
-const std::string kShippedFolder = KORVANE_SOURCE_DIR "/resources";
 const std::string kGoldenPath = KORVANE_SOURCE_DIR "/tests/widgets/golden/font_sample.png";
 
 struct Ink {
@@ -44,36 +42,19 @@ Ink InkBox() {
   return ink;
 }
 
-std::vector<uint8_t> Snapshot() {
-  const uint8_t* p = surface.pixels[surface.activePage];
-  return std::vector<uint8_t>(p, p + kScreenWidth * surface.height);
-}
-
 std::string Printable() {
   std::string s;
   for (int c = 32; c <= 126; ++c) s += static_cast<char>(c);
   return s;
 }
 
-// Each test runs in a fresh folder of its own, with the shipped font reachable through the
-// program folder and a fresh 640 x 480 screen.
-class VectorFontTest : public ::testing::Test {
+// The shipped font loaded (through the program folder), a fresh screen and folder.
+class VectorFontTest : public ProgramTest {
  protected:
   void SetUp() override {
-    savedProgramFolder_ = programFolder;
-    savedCwd_ = std::filesystem::current_path();
-    folder_ = MakeTempFolder();
-    std::filesystem::current_path(folder_);
-    programFolder = kShippedFolder;
-    SetScreenMode(12);
+    ProgramTest::SetUp();
     ASSERT_TRUE(DrawMacro("S4 C15 TA0"));
     LoadFont();
-  }
-  void TearDown() override {
-    errorHandlerArmed = false;
-    programFolder = savedProgramFolder_;
-    std::filesystem::current_path(savedCwd_);
-    RemoveFolder(folder_);
   }
   // Replaces the font by one written into the test's folder, one glyph and one width a line.
   void UseFont(const std::vector<std::string>& glyphs, const std::vector<std::string>& widths) {
@@ -84,9 +65,6 @@ class VectorFontTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile("FONT.WTH", wth));
     LoadFont();
   }
-  std::string folder_;
-  std::string savedProgramFolder_;
-  std::filesystem::path savedCwd_;
 };
 
 TEST_F(VectorFontTest, EveryPrintableGlyphAdvancesByItsWidthAlongTheBaseline) {
@@ -360,7 +338,7 @@ TEST_F(VectorFontTest, LoaderRestoresCommasRoundsWidthsAndStopsAtTheTablesEnd) {
 }
 
 TEST_F(VectorFontTest, MissingFontFileEndsTheProgramBeforeAnyMapIsLoaded) {
-  programFolder = folder_;  // nothing there either
+  programFolder = folder;  // nothing there either
   EXPECT_EXIT(LoadFont(), testing::ExitedWithCode(1), "^korvane: File not found: FONT14.FON\n$");
 }
 
@@ -406,31 +384,7 @@ void DrawSamplePage() {
 TEST_F(VectorFontTest, SamplePageMatchesTheGoldenPicture) {
   DrawSamplePage();
   const std::vector<uint8_t> page = Snapshot();
-  if (!std::filesystem::exists(kGoldenPath)) {
-    std::filesystem::create_directories(std::filesystem::path(kGoldenPath).parent_path());
-    ASSERT_TRUE(WritePalettePng(kGoldenPath, page.data(), kScreenWidth, kMode12Height));
-    FAIL() << "no golden picture: wrote " << kGoldenPath << "; look at it, then run the test again";
-  }
-  PngIndices golden;
-  std::string error;
-  ASSERT_TRUE(ReadPngIndices(kGoldenPath, golden, error)) << error;
-  ASSERT_EQ(golden.width, kScreenWidth);
-  ASSERT_EQ(golden.height, kMode12Height);
-  int differing = 0, firstX = -1, firstY = -1;
-  for (size_t i = 0; i < page.size(); ++i) {
-    if (page[i] == golden.indices[i]) continue;
-    if (differing++ == 0) {
-      firstX = static_cast<int>(i % kScreenWidth);
-      firstY = static_cast<int>(i / kScreenWidth);
-    }
-  }
-  if (differing != 0) {
-    const std::string actual = std::string(KORVANE_BINARY_DIR) + "/font_sample.actual.png";
-    WritePalettePng(actual, page.data(), kScreenWidth, kMode12Height);
-    FAIL() << differing << " pixels differ from " << kGoldenPath << ", the first at (" << firstX
-           << ", " << firstY << "); this run's picture is " << actual
-           << "; delete the golden file to write a new one";
-  }
+  ExpectGolden(page.data(), kScreenWidth, kMode12Height, kGoldenPath);
 }
 
 }  // namespace

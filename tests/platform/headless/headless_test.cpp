@@ -3,10 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/graphics_surface.h"
 #include "platform/headless/display_headless.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -27,19 +27,9 @@ void Load(const std::string& text) {
   ASSERT_TRUE(HeadlessLoadScript(text, error)) << error;
 }
 
-// Shots read the shared surface; keep it as it was for the other tests.
-class HeadlessSurface : public testing::Test {
+// Shots of a surface set up by hand; the fixture puts the screen back afterwards.
+class HeadlessSurface : public ProgramTest {
  protected:
-  void SetUp() override {
-    saved = std::make_unique<GraphicsSurface>(surface);
-    folder = MakeTempFolder();
-    HeadlessReset();
-  }
-  void TearDown() override {
-    surface = *saved;
-    RemoveFolder(folder);
-    HeadlessReset();
-  }
   void FakeMode(int16_t height, int16_t visiblePage) {
     surface.mode = height == kMode9Height ? 9 : 12;
     surface.height = height;
@@ -52,8 +42,6 @@ class HeadlessSurface : public testing::Test {
       }
     }
   }
-  std::unique_ptr<GraphicsSurface> saved;
-  std::string folder;
 };
 
 }  // namespace
