@@ -137,4 +137,56 @@ TEST_F(MapSession, InAReadOnlyFolderTheRecordsGoToStandardError) {
   EXPECT_NE(err.find("Error No.  70 Occured."), std::string::npos) << err;
 }
 
+// A save through the tool window over an old map while the disk fails in one way or another:
+// each failure is logged with its number, the old map stays whole and no temporary file is left;
+// a write that only comes back short is carried on, and that save succeeds.
+TEST_F(MapSession, SavesOnAFailingDiskKeepTheOldMap) {
+  const std::string old = "3D Map File v1.2\r\n 1, 2, 3, 4, 5, 6\r\n";
+  const std::string drawn =
+      "3D Map File v1.2\r\n-120,-40,-10,-120,-40,-10\r\n-120,-40,-10,-20,-40,-10\r\n";
+  struct Row {
+    const char* fault;
+    std::vector<int> logged, onStandardError;
+  };
+  const Row rows[] = {
+      {"write:KEEP.M3D:ENOSPC:30", {61, 61}, {}},  // full in the middle of the first wall
+      {"write:KEEP.M3D:EIO:0", {57, 57, 57}, {}},  // the header and both walls
+      {"short:KEEP.M3D::5", {}, {}},               // five bytes a write, no failure
+      {"fsync:KEEP.M3D:EIO", {57}, {}},
+      {"close:KEEP.M3D:EDQUOT", {61}, {}},
+      {"rename:KEEP.M3D:EIO", {57}, {}},
+      // The log cannot take the record either: it goes to standard error.
+      {"rename:KEEP.M3D:EIO;write:ERROR.LOG:ENOSPC:0", {}, {57}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fault);
+    const std::string sub = Path("row" + std::to_string(++n));
+    ASSERT_TRUE(std::filesystem::create_directory(sub));
+    WriteFile(sub + "/KEEP.M3D", old);
+    const std::string script =
+        RightClick() + Click(200, 200) + Click(300, 200) + RightClick() + SaveAs("KEEP") + kQuit;
+    SessionResult result = RunSession(sub, script, {}, {}, 120, FaultEnvironment(row.fault));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const bool failed = !row.logged.empty() || !row.onStandardError.empty();
+    EXPECT_EQ(ReadFile(sub + "/KEEP.M3D"), failed ? old : drawn);
+    EXPECT_EQ(LoggedCodes(sub + "/ERROR.LOG"), row.logged);
+    EXPECT_EQ(RecordCodes(result.err), row.onStandardError) << result.err;
+    for (const auto& entry : std::filesystem::directory_iterator(sub)) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+// A map that cannot be read from the disk is not taken for an empty one: the read is logged as
+// the device's failure and the reads after it find no file open.
+TEST_F(MapSession, AMapThatCannotBeReadIsLoggedAsADeviceError) {
+  WriteFile(Path("ROOM.M3D"), "3D Map File v1.2\r\n 0, 0,-10, 100, 0,-10\r\n");
+  SessionResult result =
+      RunWithFault("shot loaded\n" + std::string(kQuit), "read:ROOM.M3D:EIO", {}, {"ABCDEFGroom"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LoggedCodes(Path("ERROR.LOG")), (std::vector<int>{57, 52, 52, 52}));
+  EXPECT_EQ(Pixel(Shot("loaded"), 370, 240), 8);  // the grid, not the wall
+}
+
 }  // namespace

@@ -53,9 +53,10 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return bool(out.flush());
 }
 
-std::vector<int> LoggedCodes(const std::string& path) {
+std::vector<int> LoggedCodes(const std::string& path) { return RecordCodes(ReadFile(path)); }
+
+std::vector<int> RecordCodes(const std::string& log) {
   std::vector<int> codes;
-  const std::string log = ReadFile(path);
   for (size_t at = log.find("Error No. "); at != std::string::npos;
        at = log.find("Error No. ", at + 1)) {
     codes.push_back(std::stoi(log.substr(at + 10)));
@@ -81,13 +82,44 @@ SessionResult SessionTest::Run(const std::string& script, std::vector<std::strin
   return RunSession(folder, script, options, arguments);
 }
 
+SessionResult SessionTest::RunWithFault(const std::string& script, const std::string& fault,
+                                        std::vector<std::string> options,
+                                        const std::vector<std::string>& arguments) {
+  options.insert(options.begin(), {"--shots", folder});
+  return RunSession(folder, script, options, arguments, 120, FaultEnvironment(fault));
+}
+
 PngIndices SessionTest::Shot(const std::string& name) const {
   return LoadShot(Path(name + ".png"));
 }
 
+// The test's environment with the entries given added, or put in place of its own.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const std::string& other : added) {
+      replaced =
+          replaced || text.compare(0, other.find('=') + 1, other, 0, other.find('=') + 1) == 0;
+    }
+    if (!replaced) entries.push_back(text);
+  }
+  entries.insert(entries.end(), added.begin(), added.end());
+  return entries;
+}
+
+std::vector<std::string> FaultEnvironment(const std::string& fault) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  return {std::string("LD_PRELOAD=") + KORVANE_FAULT_SHIM, "KORVANE_FAULT=" + fault,
+          "ASAN_OPTIONS=" + options + "verify_asan_link_order=0"};
+}
+
 SessionResult RunSession(const std::string& folder, const std::string& script,
                          const std::vector<std::string>& harnessOptions,
-                         const std::vector<std::string>& programArguments, int timeoutSeconds) {
+                         const std::vector<std::string>& programArguments, int timeoutSeconds,
+                         const std::vector<std::string>& environment) {
   SessionResult result{-1, "", ""};
   // The script and the captured output live beside the folder, so its listing stays clean.
   std::string scratch = MakeTempFolder();
@@ -112,8 +144,12 @@ SessionResult RunSession(const std::string& folder, const std::string& script,
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::vector<std::string> entries = ChildEnvironment(environment);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t child = 0;
-  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.err = "cannot start " + words[0];

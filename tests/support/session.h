@@ -14,11 +14,18 @@ struct SessionResult {
 };
 
 // Writes script to a file outside folder and runs korvane-headless in folder with the harness
-// options and, after "--", the program arguments. Waits at most timeoutSeconds.
+// options and, after "--", the program arguments. Waits at most timeoutSeconds. environment
+// holds NAME=VALUE entries that are added to the test's own (or replace its entries).
 SessionResult RunSession(const std::string& folder, const std::string& script,
                          const std::vector<std::string>& harnessOptions = {},
                          const std::vector<std::string>& programArguments = {},
-                         int timeoutSeconds = 120);
+                         int timeoutSeconds = 120,
+                         const std::vector<std::string>& environment = {});
+
+// The environment that makes a session's file-system calls fail through the preload library
+// support/fault_shim.cpp: fault is "CALL:PATH:ERRNO[:BYTES]", several joined by ';' (see there).
+// The sanitizers' runtime is told not to insist on coming first among the libraries.
+std::vector<std::string> FaultEnvironment(const std::string& fault);
 
 // A fresh empty folder under the temporary directory; RemoveFolder deletes it with its contents.
 std::string MakeTempFolder();
@@ -26,7 +33,8 @@ void RemoveFolder(const std::string& folder);
 
 std::string ReadFile(const std::string& path);  // "" when missing
 bool WriteFile(const std::string& path, const std::string& text);
-// The failure numbers of the records in the error log at path, in order.
+// The failure numbers of the error records in text, in order, and of those in the log at path.
+std::vector<int> RecordCodes(const std::string& text);
 std::vector<int> LoggedCodes(const std::string& path);
 
 // Script text for the usual steps of a session. kQuit: Escape, then a key for the closing screen.
@@ -47,6 +55,10 @@ class SessionTest : public testing::Test {
   // Runs the script in the folder with its shots going there too.
   SessionResult Run(const std::string& script, std::vector<std::string> options = {},
                     const std::vector<std::string>& arguments = {});
+  // The same with the faults of FaultEnvironment.
+  SessionResult RunWithFault(const std::string& script, const std::string& fault,
+                             std::vector<std::string> options = {},
+                             const std::vector<std::string>& arguments = {});
   PngIndices Shot(const std::string& name) const;  // the shot NAME of the last run
 
   std::string folder;
