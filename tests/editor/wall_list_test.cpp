@@ -177,6 +177,20 @@ TEST_F(WallListTest, FullListIgnoresTheClickWithALowBeep) {
   EXPECT_EQ(Beeps(), "beep 37 1\n");
 }
 
+// Slot 500 is the last that a click fills; then the list is full.
+TEST_F(WallListTest, TheLastSlotTakesAClickThenTheListIsFull) {
+  walls.nextWall = kMaxWalls;  // slots 1 .. 499 in use, a chain open at (10, 10)
+  chain.startNewChain = 0;
+  chain.lastX = chain.lastY = 10;
+  Click(300, 300);
+  EXPECT_EQ(walls.nextWall, kMaxWalls + 1);
+  EXPECT_EQ(ListedWalls().back(), (WallRow{10, 10, -10, 300, 300, -10}));
+  EXPECT_EQ(Beeps(), "");
+  Click(400, 400);
+  EXPECT_EQ(walls.nextWall, kMaxWalls + 1);
+  EXPECT_EQ(Beeps(), "beep 37 1\n");
+}
+
 TEST_F(WallListTest, VertexMarkerIsABlueDiscWithADarkRim) {
   DrawGrid(10, 10);
   DrawLine(40, 45, 60, 55, 1);  // a line through it is painted over too

@@ -321,6 +321,7 @@ TEST_F(GraphicsSurfaceFailureTest, RectangleOffTheScreenOrTooBigChangesNothing) 
   ExpectOneFailure("restore before any save");
   const int badSaves[][4] = {
       {10, 10, 19, 18},   // 90 bytes > 80
+      {0, 0, 80, 0},      // 81 bytes: one more than the buffer holds
       {630, 0, 640, 1},   // one column past the right
       {0, -1, 3, 2},      // one row above
       {0, 476, 3, 480},   // one row below

@@ -186,6 +186,10 @@ TEST_F(PointerAndSystem, WaitForKeyOrClickUsesUpTheKey) {
   Script("press left\n");
   WaitForKeyOrClick();  // returns while the button is held
   EXPECT_EQ(MouseStatus().left, -1);
+  headless.maxPolls = 100;  // a wait that missed the press would end the run
+  Script("release left\npress right\n");
+  WaitForKeyOrClick();
+  EXPECT_EQ(MouseStatus().right, -1);
 }
 
 TEST_F(PointerAndSystem, ReadKeyArrowIsNulAndScanCode) {

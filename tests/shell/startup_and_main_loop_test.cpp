@@ -1,13 +1,21 @@
-// Whole sessions of the program through the headless harness: start-up, the main loop, the
-// external editor, the exit screen, and failures that must not end the program.
+// Start-up, the main loop, the external editor, the exit screen, and failures that must not end
+// the program: whole sessions through the headless harness, and the closing screen's pixels.
+#include "shell/startup_and_main_loop.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/graphics_surface.h"
+#include "support/fixtures.h"
 #include "support/session.h"
+#include "widgets/vector_font.h"
 
 namespace {
 
@@ -61,6 +69,30 @@ TEST_F(Session, CommandLineMapIsLoadedWithTheWindowHidden) {
   EXPECT_EQ(Pixel(shot, 370, 240), 9);  // the wall's centre line
   EXPECT_EQ(Pixel(shot, 23, 17), 7);    // no tool window: its title strip would be blue
   EXPECT_FALSE(std::filesystem::exists(Path("ERROR.LOG"))) << ReadFile(Path("ERROR.LOG"));
+}
+
+// Characters 8 onward of the trimmed command line name the map: seven characters load nothing.
+TEST_F(Session, TheMapNameStartsAtTheCommandLinesEighthCharacter) {
+  WriteFile(Path("H.M3D"), "3D Map File v1.2\r\n 0, 0,-10, 100, 0,-10\r\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    bool loads;
+  };
+  const Case cases[] = {{{"ABCDEFG"}, false},
+                        {{"  ABCDEFG  "}, false},
+                        {{"ABC", "DEF"}, false},
+                        {{"ABCDEFGH"}, true},
+                        {{"ABCDEFG", "h"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    SessionResult result = Run("shot start\n" + std::string(kQuit), {}, c.arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const PngIndices shot = Shot("start");
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_EQ(Pixel(shot, 370, 240) == 9, c.loads);   // the wall's centre line
+    EXPECT_EQ(Pixel(shot, 23, 17), c.loads ? 7 : 1);  // a load hides the window's title strip
+    EXPECT_FALSE(std::filesystem::exists(Path("ERROR.LOG"))) << ReadFile(Path("ERROR.LOG"));
+  }
 }
 
 // Before any map is loaded a failure must still be logged, not end the program and lose the
@@ -131,6 +163,46 @@ TEST_F(Session, ExitScreenShowsTheTitleAndCredit) {
         ASSERT_EQ(Pixel(shot, x, y), 0) << x << "," << y;
       }
     }
+  }
+}
+
+class ExitScreen : public ProgramTest {};
+
+// The closing screen pixel for pixel: each layer of the title and the credit line drawn alone
+// shows which pixels it sets; laid over one another in their order, in their colours, they must
+// give exactly the screen that DrawExitScreen leaves, everything else black.
+TEST_F(ExitScreen, IsItsLayersLaidInTheirOrder) {
+  LoadFont();
+  struct Layer {
+    const char* text;
+    int16_t x, y, size, colour, heavy;
+  };
+  const Layer layers[] = {
+      {kExitTitle, 29, 249, 20, 1, 1}, {kExitTitle, 30, 250, 20, 9, 0},   // shadow, edge
+      {kExitTitle, 31, 250, 20, 9, 0}, {kExitTitle, 30, 251, 20, 9, 0},   //
+      {kExitTitle, 31, 251, 20, 9, 0}, {kExitTitle, 30, 250, 20, 7, 0},   // edge, face
+      {kCreditLine, 35, 270, 8, 8, 1}, {kCreditLine, 35, 270, 8, 7, 0}};  // shadow, face
+  std::vector<uint8_t> expected(kScreenWidth * kMode12Height, 0);
+  for (const Layer& layer : layers) {
+    ClearScreen();
+    DrawText(layer.text, layer.x, layer.y, layer.size, 15, layer.heavy, 0);
+    const std::vector<uint8_t> ink = Snapshot();
+    for (size_t i = 0; i < ink.size(); ++i) {
+      if (ink[i] != 0) expected[i] = static_cast<uint8_t>(layer.colour);
+    }
+  }
+  FillBox(0, 0, 639, 479, 5);  // the screen before it, which must go
+  DrawExitScreen();
+  const std::vector<uint8_t> screen = Snapshot();
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] != expected[i] && differing++ == 0) first = static_cast<int>(i);
+  }
+  EXPECT_EQ(differing, 0) << "the first at (" << first % kScreenWidth << ", "
+                          << first / kScreenWidth << "): " << int(screen[first]) << " against "
+                          << int(expected[first]);
+  for (int colour : {1, 7, 8, 9}) {  // every layer shows
+    EXPECT_GT(std::count(expected.begin(), expected.end(), colour), 20) << colour;
   }
 }
 

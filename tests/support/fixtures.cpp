@@ -34,6 +34,9 @@ void ProgramTest::ResetProgram() {
   programArguments.clear();
   MouseReset();
   SetScreenMode(12);
+  surface.macroScale = 4;
+  surface.macroColour = 15;
+  surface.macroAngle = 0;
 }
 
 void ProgramTest::SetUp() {

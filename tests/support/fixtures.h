@@ -14,7 +14,8 @@
 #include "widgets/vector_font.h"
 
 // The program as it starts, for one test: the start values of the shared tables, a fresh
-// headless back end and pointer, a cleared 640 x 480 screen, the failure path unarmed, a font
+// headless back end and pointer, a cleared 640 x 480 screen with the DRAW settings at their start
+// (scale 4, colour 15, no turn), the failure path unarmed, a font
 // without glyphs (a test that draws text loads one), the program folder at the source tree's
 // resources, and a fresh working folder of its own. TearDown puts the font, the program folder
 // and the working folder back and leaves the start values again.

@@ -201,10 +201,16 @@ TEST_F(ButtonsTest, HitTestIsStrict) {
   }
 }
 
+// The button spans (10, 10)-(30, 30). Its outline is neither inside nor outside: there the look
+// does not change, so a release on any side of it gives the look it had.
 TEST_F(ButtonsTest, TrackButtonPress) {
+  const std::string press = "move 20 20\npress left\nhold 2\n", off = "move 200 200\nhold 2\n";
+  auto releaseAt = [](int x, int y) {
+    return "move " + std::to_string(x) + " " + std::to_string(y) + "\nhold 2\nrelease left\n";
+  };
   struct Case {
-    const char* name;
-    const char* script;
+    std::string name;
+    std::string script;
     int16_t result;
   } cases[] = {
       {"released off", "move 20 20\npress left\nhold 2\nmove 200 200\nhold 2\nrelease left\n", -1},
@@ -219,6 +225,13 @@ TEST_F(ButtonsTest, TrackButtonPress) {
        "release left\n",
        -1},
       {"already up", "move 200 200\n", 1},
+      {"released on the right side after pressed", press + releaseAt(30, 20), 1},
+      {"released on the top after pressed", press + releaseAt(20, 10), 1},
+      {"released on the bottom after pressed", press + releaseAt(20, 30), 1},
+      {"off, then released on the left side", press + off + releaseAt(10, 20), -1},
+      {"off, then released on the right side", press + off + releaseAt(30, 20), -1},
+      {"off, then released on the top", press + off + releaseAt(20, 10), -1},
+      {"off, then released on the bottom", press + off + releaseAt(20, 30), -1},
   };
   for (const Case& c : cases) {
     nextButton = 1;
@@ -241,8 +254,10 @@ TEST_F(ButtonsTest, CheckBoxClicks) {
   ExpectPixels({{50, 50, 0}, {65, 65, 0}, {57, 57, kBackdrop}});  // drawn at once, clear
 
   // The outline and a sample without the left button change nothing.
-  for (const PointerSample& s : {PointerSample{-1, 0, 50, 55}, PointerSample{-1, 0, 65, 55},
-                                 PointerSample{-1, 0, 57, 65}, PointerSample{0, 0, 57, 57}}) {
+  for (const PointerSample& s :
+       {PointerSample{-1, 0, 50, 55}, PointerSample{-1, 0, 65, 55}, PointerSample{-1, 0, 57, 65},
+        PointerSample{-1, 0, 57, 50}, PointerSample{-1, 0, 50, 50}, PointerSample{-1, 0, 65, 65},
+        PointerSample{0, 0, 57, 57}}) {
     ClickCheckBoxes(s);
     EXPECT_EQ(CheckBoxState(1), -1) << s.x << ", " << s.y;
   }

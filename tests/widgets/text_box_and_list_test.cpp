@@ -56,6 +56,7 @@ TEST_F(TextBoxAndListTest, EditingKeys) {
       {"OLD", "key \\e\n", "OLD"},
       {"", "key a{b~\\r\n", "ab"},       // codes above 122 are dropped
       {"", "scan 72\nkey Q\\r\n", "Q"},  // so are extended keys
+      {"", "key A\\sz{\\r\n", "A z"},    // from the blank (32) to z (122)
       {"ROOM.M3D", "key \\r\n", "ROOM"},
       {"A.M3DX", "key \\r\n", "A."},          // the last four go, wherever ".M3D" stood
       {"room.m3d", "key \\r\n", "room.m3d"},  // the search keeps to the letter case
@@ -114,6 +115,30 @@ TEST_F(TextBoxAndListTest, CaretBlinksByTurns) {
   EXPECT_EQ(at("f", 33, 50), 0);
   RemoveFolder(shots);
   EXPECT_EQ(currentFileName, "Q");
+}
+
+// A phase is exactly 1000 turns. A turn draws the caret when the phase has changed, then reads a
+// key; a shot after poll n shows the screen as turn n left it. Box 1 is empty at first, so the
+// caret stands at x 13; after a key typed in the first turn the new caret, at x 33, is not drawn
+// until the first phase change.
+TEST_F(TextBoxAndListTest, CaretPhasesChangeAtExactlyTheirTurns) {
+  headless.shotsDir = folder;
+  Script("hold 999\nshot a\nhold 1\nshot b\nhold 999\nshot c\nhold 1\nshot d\nkey \\r\n");
+  EditTextBox(1);
+  Script("key Q\nhold 999\nshot e\nhold 1\nshot f\nhold 999\nshot g\nhold 1\nshot h\nkey \\r\n");
+  EditTextBox(1);
+  ASSERT_EQ(currentFileName, "Q");
+  struct Case {
+    const char* shot;
+    int turn, x, colour;
+  } cases[] = {{"a", 1000, 13, 0},  {"b", 1001, 13, 15},        {"c", 2000, 13, 15},
+               {"d", 2001, 13, 0},  {"e", 1000, 33, kBackdrop}, {"f", 1001, 33, 15},
+               {"g", 2000, 33, 15}, {"h", 2001, 33, 0}};
+  for (const Case& c : cases) {
+    const PngIndices shot = LoadShot(folder + "/" + c.shot + ".png");
+    ASSERT_EQ(shot.width, 640) << c.shot;
+    EXPECT_EQ(Pixel(shot, c.x, 50), c.colour) << "turn " << c.turn << ", x " << c.x;
+  }
 }
 
 TEST_F(TextBoxAndListTest, PickRowsByPointerY) {
