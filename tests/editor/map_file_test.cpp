@@ -220,17 +220,21 @@ TEST_F(MapFileTest, MoreThanFiveHundredWallsAreCutWithOneRecord) {
 
 TEST_F(MapFileTest, LoadingDrawsMarkersFirstThenTheStroke) {
   LoadText("h\r\n-220,-140,-10,-120,-140,-10\r\n");  // canvas (100,100)-(200,100)
-  EXPECT_EQ(GetPixel(100, 100), 9);                  // centre line over the marker
-  EXPECT_EQ(GetPixel(100, 99), 1);                   // the rim line covers the marker's blue inside
-  EXPECT_EQ(GetPixel(101, 101), 1);
-  EXPECT_EQ(GetPixel(99, 100), 1);  // the (-1, 0) line reaches past the end
-  EXPECT_EQ(GetPixel(201, 100), 1);
-  EXPECT_EQ(GetPixel(98, 100), 9);  // marker inside, outside the stroke
-  EXPECT_EQ(GetPixel(97, 100), 1);  // marker rim
-  EXPECT_EQ(GetPixel(150, 100), 9);
-  EXPECT_EQ(GetPixel(150, 99), 1);
-  EXPECT_EQ(GetPixel(150, 101), 1);
-  EXPECT_EQ(GetPixel(155, 102), 7);
+  ExpectPixels({
+      {100, 100, 9},  // centre line over the marker
+      {100, 99, 1},   // the rim line covers the marker's blue inside
+      {101, 101, 1},
+      {99, 100, 1},  // the (-1, 0) line reaches past the end
+      {201, 100, 1},
+      {98, 100, 9},   // marker inside, outside the stroke
+      {97, 100, 1},   // marker rim
+      {202, 100, 9},  // the same at the second end
+      {203, 100, 1},
+      {150, 100, 9},
+      {150, 99, 1},
+      {150, 101, 1},
+      {155, 102, 7},
+  });
 }
 
 TEST_F(MapFileTest, NamesMatchIgnoringLetterCase) {

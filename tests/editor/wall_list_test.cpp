@@ -73,8 +73,7 @@ TEST_F(WallListTest, TriangleGivesFourWallsAndOneBeep) {
   EXPECT_EQ(chain.lastY, 200);
   EXPECT_EQ(Beeps(), "beep 300 0.1\n");
   // The marker of the closing point sits on chainStart, not where the click was.
-  EXPECT_EQ(GetPixel(100, 100), 9);
-  EXPECT_EQ(GetPixel(103, 100), 1);
+  ExpectPixels({{100, 100, 9}, {103, 100, 1}, {105, 103, 7}, {105, 104, 7}});
   Click(300, 300);  // the next click begins a new chain
   EXPECT_EQ(walls.nextWall, 6);
   EXPECT_EQ(ListedWalls().back(), (WallRow{300, 300, -10, 300, 300, -10}));

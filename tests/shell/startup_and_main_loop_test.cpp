@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/graphics_surface.h"
+#include "platform/pointer_and_system.h"
+#include "platform/programs.h"
 #include "support/fixtures.h"
 #include "support/session.h"
+#include "widgets/tool_window.h"
 #include "widgets/vector_font.h"
 
 namespace {
@@ -132,16 +136,19 @@ TEST_F(Session, AnEditorThatCannotStartIsLogged) {
   EXPECT_NE(ReadFile(Path("ERROR.LOG")).find("Error No.  53 Occured."), std::string::npos);
 }
 
-// A name that looks like an option reaches the editor as a path.
+// A name that looks like an option (a leading - or +) reaches the editor as a path.
 TEST_F(Session, ANameLikeAnOptionReachesTheEditorAsAPath) {
-  WriteFile(Path("-X.M3D"), "3D Map File v1.2\r\n");
   setenv("VISUAL", "true", 1);
-  SessionResult result =
-      Run("key e\nhold 3\n" + std::string(kQuit), {"--trace", Path("trace")}, {"ABCDEFG-x"});
+  for (const char* sign : {"-", "+"}) {
+    const std::string map = std::string(sign) + "X.M3D";
+    WriteFile(Path(map), "3D Map File v1.2\r\n");
+    SessionResult result = Run("key e\nhold 3\n" + std::string(kQuit), {"--trace", Path("trace")},
+                               {std::string("ABCDEFG") + sign + "x"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(ReadFile(Path("trace")).find("run true ./" + map), std::string::npos)
+        << ReadFile(Path("trace"));
+  }
   unsetenv("VISUAL");
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(ReadFile(Path("trace")).find("run true ./-X.M3D"), std::string::npos)
-      << ReadFile(Path("trace"));
 }
 
 TEST_F(Session, ExitScreenShowsTheTitleAndCredit) {
@@ -204,6 +211,33 @@ TEST_F(ExitScreen, IsItsLayersLaidInTheirOrder) {
   for (int colour : {1, 7, 8, 9}) {  // every layer shows
     EXPECT_GT(std::count(expected.begin(), expected.end(), colour), 20) << colour;
   }
+}
+
+class ExternalEditTest : public ProgramTest {};
+
+// After the editor has ended the map is loaded again with the window hidden, every hide of the
+// pointer has had its show, and the cursor has its shape from the cursor file again.
+TEST_F(ExternalEditTest, ReloadsTheMapAndTheCursorShape) {
+  std::istringstream cursorFile(ReadFile(KORVANE_SOURCE_DIR "/resources/PRECISE.CUR"));
+  int hotX = -1, hotY = -1;
+  ASSERT_TRUE(cursorFile >> hotX >> hotY);
+  ASSERT_NE(hotX + hotY, 0) << "the default arrow's hot spot would not tell the two apart";
+  WriteFile("ROOM.M3D", "3D Map File v1.2\r\n 0, 0,-10, 100, 0,-10\r\n");
+  currentFileName = "ROOM";
+  const std::string visual = EnvironmentValue("VISUAL");
+  setenv("VISUAL", "true", 1);
+  const int16_t hideLevel = pointer.hideLevel;
+  ExternalEdit();
+  if (visual.empty()) {
+    unsetenv("VISUAL");
+  } else {
+    setenv("VISUAL", visual.c_str(), 1);
+  }
+  EXPECT_EQ(toolWindow.visible, -1);
+  EXPECT_EQ(GetPixel(370, 240), 9);  // the wall's centre line
+  EXPECT_EQ(pointer.hotX, hotX);
+  EXPECT_EQ(pointer.hotY, hotY);
+  EXPECT_EQ(pointer.hideLevel, hideLevel);
 }
 
 }  // namespace
