@@ -138,6 +138,79 @@ def folder_of(slip):
     return slip.path.split("/", 1)[0]
 
 
+def check(slips):
+    """Tells which slips no longer match the tree, without building anything."""
+    for slip in slips:
+        path = os.path.join(TOP, slip.path)
+        found = open(path, encoding="utf-8").read().count(slip.find) if os.path.isfile(
+            path) else 0
+        if found != 1:
+            print(f"stale  {slip.number:3}  {slip.path}: {slip.description} (found {found})")
+    print(f"slips: {len(slips)} in the list")
+
+
+def prepare(src, build_dir, scratch, work, timeout):
+    """Brings the copy up to date, builds it and runs its tests, which must pass."""
+    os.makedirs(src, exist_ok=True)
+    sync_copy(src)
+    status, out = run(["cmake", "-S", src, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                       "-DKORVANE_WINDOW=OFF", "-DKORVANE_BENCH=OFF"], work, timeout)
+    if status != 0:
+        sys.exit("slips: cmake failed\n" + out)
+    built, out = build(build_dir, 2 * timeout)
+    if not built:
+        sys.exit("slips: the clean tree does not build\n" + out[-4000:])
+    passed, failed = run_tests(build_dir, scratch, timeout)
+    if not passed:
+        sys.exit("slips: the clean tree fails its tests: " + ", ".join(failed))
+
+
+def plant(slip, src, build_dir, scratch, timeout):
+    """Applies one slip, builds, runs the tests and puts the file back: (verdict, detail)."""
+    target = os.path.join(src, slip.path)
+    if not os.path.isfile(target):
+        return "stale", "no such file"
+    with open(target, "rb") as f:
+        original = f.read()
+    found = original.decode("utf-8").count(slip.find)
+    if found != 1:
+        return "stale", f"the text occurs {found} times"
+    try:
+        with open(target, "wb") as f:
+            f.write(original.decode("utf-8").replace(slip.find, slip.replace).encode())
+        built, out = build(build_dir, 2 * timeout)
+        if not built:
+            errors = [line for line in out.splitlines() if "error" in line]
+            return "broken", errors[0] if errors else "build failed"
+        passed, failed = run_tests(build_dir, scratch, timeout)
+        if passed:
+            return "missed", ""
+        shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
+        return "caught", f"{len(failed)} failed: {shown}"
+    finally:
+        with open(target, "wb") as f:
+            f.write(original)
+
+
+def report(results):
+    """The share caught, by folder and in all, and the slips missed."""
+    counted = [r for r in results if r[1] in ("caught", "missed")]
+    caught = [r for r in counted if r[1] == "caught"]
+    print()
+    for folder in FOLDERS:
+        mine = [r for r in counted if folder_of(r[0]) == folder]
+        if mine:
+            got = sum(r[1] == "caught" for r in mine)
+            print(f"{folder + '/':10} {got:3} of {len(mine):3} caught")
+    others = [r for r in results if r[1] in ("stale", "broken")]
+    share = 100.0 * len(caught) / len(counted) if counted else 0.0
+    print(f"slips: {len(caught)} of {len(counted)} caught ({share:.0f}%)"
+          + (f"; {len(others)} stale or broken, not counted" if others else ""))
+    for slip, verdict, _ in results:
+        if verdict == "missed":
+            print(f"  missed {slip.number}: {slip.path}: {slip.description}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--slips", default=os.path.join(TOP, "tools", "slips.txt"))
@@ -155,79 +228,20 @@ def main():
         chosen = {int(n) for n in args.only.split(",")}
         slips = [s for s in slips if s.number in chosen]
     if args.check:
-        for slip in slips:
-            path = os.path.join(TOP, slip.path)
-            found = open(path, encoding="utf-8").read().count(slip.find) if os.path.isfile(
-                path) else 0
-            if found != 1:
-                print(f"stale  {slip.number:3}  {slip.path}: {slip.description} (found {found})")
-        print(f"slips: {len(slips)} in the list")
+        check(slips)
         return
     src, build_dir = os.path.join(args.work, "src"), os.path.join(args.work, "build")
     scratch = os.path.join(args.work, "tmp")
-    os.makedirs(src, exist_ok=True)
-    sync_copy(src)
-    status, out = run(["cmake", "-S", src, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                       "-DKORVANE_WINDOW=OFF", "-DKORVANE_BENCH=OFF"], args.work, args.timeout)
-    if status != 0:
-        sys.exit("slips: cmake failed\n" + out)
-    built, out = build(build_dir, 2 * args.timeout)
-    if not built:
-        sys.exit("slips: the clean tree does not build\n" + out[-4000:])
-    passed, failed = run_tests(build_dir, scratch, args.timeout)
-    if not passed:
-        sys.exit("slips: the clean tree fails its tests: " + ", ".join(failed))
-
+    prepare(src, build_dir, scratch, args.work, args.timeout)
     results = []  # (slip, "caught" | "missed" | "stale" | "broken", detail)
     for slip in slips:
         start = time.monotonic()
-        target = os.path.join(src, slip.path)
-        original = None
-        if os.path.isfile(target):
-            with open(target, "rb") as f:
-                original = f.read()
-        found = original.decode("utf-8").count(slip.find) if original is not None else 0
-        if found != 1:
-            detail = "no such file" if original is None else f"the text occurs {found} times"
-            results.append((slip, "stale", detail))
-        else:
-            try:
-                with open(target, "wb") as f:
-                    f.write(original.decode("utf-8").replace(slip.find, slip.replace).encode())
-                built, out = build(build_dir, 2 * args.timeout)
-                if not built:
-                    errors = [l for l in out.splitlines() if "error" in l]
-                    results.append((slip, "broken", errors[0] if errors else "build failed"))
-                else:
-                    passed, failed = run_tests(build_dir, scratch, args.timeout)
-                    if passed:
-                        results.append((slip, "missed", ""))
-                    else:
-                        shown = ", ".join(failed[:3]) + (" ..." if len(failed) > 3 else "")
-                        results.append((slip, "caught", f"{len(failed)} failed: {shown}"))
-            finally:
-                with open(target, "wb") as f:
-                    f.write(original)
-        slip_, verdict, detail = results[-1]
+        verdict, detail = plant(slip, src, build_dir, scratch, args.timeout)
+        results.append((slip, verdict, detail))
         print(f"{verdict:6} {slip.number:3}  {slip.path}: {slip.description}"
               f"{'  (' + detail + ')' if detail else ''}  [{time.monotonic() - start:.0f} s]",
               flush=True)
-
-    counted = [r for r in results if r[1] in ("caught", "missed")]
-    caught = [r for r in counted if r[1] == "caught"]
-    print()
-    for folder in FOLDERS:
-        mine = [r for r in counted if folder_of(r[0]) == folder]
-        if mine:
-            got = sum(r[1] == "caught" for r in mine)
-            print(f"{folder + '/':10} {got:3} of {len(mine):3} caught")
-    others = [r for r in results if r[1] in ("stale", "broken")]
-    share = 100.0 * len(caught) / len(counted) if counted else 0.0
-    print(f"slips: {len(caught)} of {len(counted)} caught ({share:.0f}%)"
-          + (f"; {len(others)} stale or broken, not counted" if others else ""))
-    for slip, verdict, _ in results:
-        if verdict == "missed":
-            print(f"  missed {slip.number}: {slip.path}: {slip.description}")
+    report(results)
 
 
 if __name__ == "__main__":
