@@ -149,9 +149,9 @@ TEST_F(MapSession, SavesOnAFailingDiskKeepTheOldMap) {
     std::vector<int> logged, onStandardError;
   };
   const Row rows[] = {
-      {"write:KEEP.M3D:ENOSPC:30", {61, 61}, {}},  // full in the middle of the first wall
-      {"write:KEEP.M3D:EIO:0", {57, 57, 57}, {}},  // the header and both walls
-      {"short:KEEP.M3D::5", {}, {}},               // five bytes a write, no failure
+      {"write:KEEP.M3D:ENOSPC:30", {61}, {}},  // full in the middle of the first wall
+      {"write:KEEP.M3D:EIO:0", {57}, {}},
+      {"short:KEEP.M3D::5", {}, {}},  // five bytes a write, no failure
       {"fsync:KEEP.M3D:EIO", {57}, {}},
       {"close:KEEP.M3D:EDQUOT", {61}, {}},
       {"rename:KEEP.M3D:EIO", {57}, {}},

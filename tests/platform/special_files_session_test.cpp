@@ -21,15 +21,6 @@ std::string ViewWalls() {
   return RightClick() + Click(200, 200) + Click(300, 200) + RightClick() + Click(82, 77);
 }
 
-std::vector<int> Codes(const std::string& log) {
-  std::vector<int> codes;
-  for (size_t at = log.find("Error No. "); at != std::string::npos;
-       at = log.find("Error No. ", at + 1)) {
-    codes.push_back(std::stoi(log.substr(at + 10)));
-  }
-  return codes;
-}
-
 struct Case {
   std::string name;    // made a FIFO, or a link when target is given
   std::string target;  // the device the link names
@@ -75,7 +66,7 @@ TEST(SpecialFileSession, NoFifoOrDeviceMakesTheProgramWait) {
     // A guard, not a measure: a session that waited on its FIFO would be killed here.
     const SessionResult result = RunSession(folder, c.script, {}, c.arguments, 30);
     EXPECT_EQ(result.status, c.status) << result.err;
-    EXPECT_EQ(Codes(c.name == "ERROR.LOG" ? "" : ReadFile(folder + "/ERROR.LOG")), c.codes);
+    EXPECT_EQ(RecordCodes(c.name == "ERROR.LOG" ? "" : ReadFile(folder + "/ERROR.LOG")), c.codes);
     EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
     struct stat info;
     ASSERT_EQ(lstat(path.c_str(), &info), 0);

@@ -6,19 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include "platform/palette.h"
+#include "support/fixtures.h"
 
 namespace {
 
 constexpr int64_t kMs = 1000000;
 
-class WebFrameTest : public testing::Test {
+class WebFrameTest : public ProgramTest {
  protected:
   void SetUp() override {
-    savedSurface = std::make_unique<GraphicsSurface>(surface);
-    savedPointer = pointer;
+    ProgramTest::SetUp();
     webFrame = WebFrame{};
     surface.mode = 9;
     surface.height = kMode9Height;
@@ -28,10 +27,9 @@ class WebFrameTest : public testing::Test {
     std::memset(surface.pixels, kLightGrey, sizeof surface.pixels);
   }
   void TearDown() override {
-    surface = *savedSurface;
-    pointer = savedPointer;
     webFrame = WebFrame{};
     webPacing = WebPacing{0, 0, INT64_MIN / 2, INT64_MIN / 2};
+    ProgramTest::TearDown();
   }
   // The colour number a composed pixel shows.
   static int Shown(int x, int y) {
@@ -52,8 +50,6 @@ class WebFrameTest : public testing::Test {
     cursor.cursorMask[1] = 0x4000;
     return cursor;
   }
-  std::unique_ptr<GraphicsSurface> savedSurface;
-  PointerState savedPointer;
 };
 
 }  // namespace
