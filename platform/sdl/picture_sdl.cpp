@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/cursor_picture.h"
 #include "platform/graphics_surface.h"
 #include "platform/palette.h"
 #include "platform/picture_scale.h"
-#include "platform/pointer_and_system.h"
 #include "platform/sdl/window_sdl.h"
 
 namespace {
@@ -20,13 +20,6 @@ namespace {
 constexpr int kScreenPixels = kScreenWidth * kMode12Height;
 // Changed rows closer than this are sent as one rectangle: fewer, slightly larger updates.
 constexpr int kJoinGapRows = 8;
-
-// The cursor as last drawn into the picture.
-struct ShownCursor {
-  bool shown;
-  int16_t x, y, hotX, hotY;
-  uint16_t screenMask[16], cursorMask[16];
-};
 
 struct Picture {
   bool valid;           // shown[] is what the window shows
@@ -37,7 +30,7 @@ struct Picture {
   uint32_t colours[16];  // the palette in the target's pixel format
   uint32_t seenChange;   // surface.changeCount when the picture was last compared
   int16_t seenPage;
-  ShownCursor cursor;
+  CursorView cursor;             // the cursor as last drawn into the picture
   uint8_t shown[kScreenPixels];  // colour numbers as shown, the cursor drawn in
   uint8_t next[kScreenPixels];
   std::vector<uint32_t> line;  // one frame row being enlarged
@@ -48,41 +41,11 @@ Picture pic{};
 
 int16_t ShownRows() { return surface.height > 0 ? surface.height : kMode12Height; }
 
-ShownCursor CursorNow() {
-  ShownCursor c{};
-  c.shown = pointer.present && pointer.hideLevel == 0;
-  if (!c.shown) return c;
-  PointerPixel(win.windowX, win.windowY, c.x, c.y);
-  c.hotX = pointer.hotX;
-  c.hotY = pointer.hotY;
-  std::memcpy(c.screenMask, pointer.screenMask, sizeof c.screenMask);
-  std::memcpy(c.cursorMask, pointer.cursorMask, sizeof c.cursorMask);
-  return c;
-}
-
-bool SameCursor(const ShownCursor& a, const ShownCursor& b) {
-  if (a.shown != b.shown) return false;
-  return !a.shown || (a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
-                      !std::memcmp(a.screenMask, b.screenMask, sizeof a.screenMask) &&
-                      !std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask));
-}
-
-// The visible page with the cursor drawn over it (the screen mask ANDed, the cursor mask XORed).
-void ComposeNext(int16_t rows, const ShownCursor& c) {
-  std::memcpy(pic.next, VisiblePixels(), size_t(kScreenWidth) * rows);
-  if (!c.shown) return;
-  for (int r = 0; r < 16; ++r) {
-    int y = c.y - c.hotY + r;
-    if (y < 0 || y >= rows) continue;
-    for (int col = 0; col < 16; ++col) {
-      int x = c.x - c.hotX + col;
-      if (x < 0 || x >= kScreenWidth) continue;
-      uint8_t& p = pic.next[y * kScreenWidth + x];
-      int screenBit = (c.screenMask[r] >> (15 - col)) & 1;
-      int cursorBit = (c.cursorMask[r] >> (15 - col)) & 1;
-      p = uint8_t(((screenBit ? p : 0) ^ (cursorBit ? 15 : 0)) & 15);
-    }
-  }
+// The pointer service's cursor where the window's pointer is.
+CursorView CursorNow() {
+  int16_t x = 0, y = 0;
+  PointerPixel(win.windowX, win.windowY, x, y);
+  return CursorAt(x, y);
 }
 
 // Fits the picture to the target: its place, colours and a black background; the whole picture
@@ -218,7 +181,7 @@ void PresentPicture() {
   if (!pic.shadow && target->format->BytesPerPixel != 4) return;
   pic.rows = ShownRows();
   pic.cursor = CursorNow();
-  ComposeNext(pic.rows, pic.cursor);
+  ComposeWithCursor(VisiblePixels(), pic.rows, pic.cursor, pic.next);
   SDL_Surface* into = pic.shadow ? pic.shadow : target;
   if (SDL_MUSTLOCK(into)) SDL_LockSurface(into);
   std::vector<SDL_Rect> rects = DrawChanges(into, everything);

@@ -21,27 +21,7 @@ void PutColour(uint8_t* at, int colour) {
   at[3] = 255;
 }
 
-bool SameCursor(const CursorView& a, const CursorView& b) {
-  if (a.shown != b.shown) return false;
-  if (!a.shown) return true;
-  return a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
-         std::memcmp(a.screenMask, b.screenMask, sizeof a.screenMask) == 0 &&
-         std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask) == 0;
-}
-
 }  // namespace
-
-CursorView CursorAt(int16_t x, int16_t y) {
-  CursorView view{};
-  view.shown = pointer.present && pointer.hideLevel == 0;
-  view.x = x;
-  view.y = y;
-  view.hotX = pointer.hotX;
-  view.hotY = pointer.hotY;
-  std::memcpy(view.screenMask, pointer.screenMask, sizeof view.screenMask);
-  std::memcpy(view.cursorMask, pointer.cursorMask, sizeof view.cursorMask);
-  return view;
-}
 
 bool WebFrameDiffers(const CursorView& cursor) {
   if (!webFrame.valid || webFrame.dirty || !SameCursor(cursor, webFrame.cursor)) return true;
@@ -63,18 +43,9 @@ bool WebFrameDiffers(const CursorView& cursor) {
 void ComposeWebFrame(const CursorView& cursor) {
   int16_t height = ShownHeight();
   const uint8_t* src = VisiblePixels();
-  for (int i = 0; i < kScreenWidth * height; ++i) PutColour(webFrame.rgba + 4 * i, src[i]);
-  for (int r = 0; cursor.shown && r < 16; ++r) {
-    int y = cursor.y - cursor.hotY + r;
-    if (y < 0 || y >= height) continue;
-    for (int c = 0; c < 16; ++c) {
-      int x = cursor.x - cursor.hotX + c;
-      if (x < 0 || x >= kScreenWidth) continue;
-      int screenBit = (cursor.screenMask[r] >> (15 - c)) & 1;
-      int cursorBit = (cursor.cursorMask[r] >> (15 - c)) & 1;
-      int colour = (screenBit ? src[y * kScreenWidth + x] : 0) ^ (cursorBit ? 15 : 0);
-      PutColour(webFrame.rgba + 4 * (y * kScreenWidth + x), colour);
-    }
+  ComposeWithCursor(src, height, cursor, webFrame.composed);
+  for (int i = 0; i < kScreenWidth * height; ++i) {
+    PutColour(webFrame.rgba + 4 * i, webFrame.composed[i]);
   }
   std::memcpy(webFrame.pixels, src, size_t(kScreenWidth) * height);
   webFrame.valid = true;

@@ -4,16 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/cursor_picture.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
-
-// The cursor as it is drawn: where, and with which shape.
-struct CursorView {
-  bool shown;
-  int16_t x, y;  // the pointer's pixel; the shape's hot spot goes there
-  int16_t hotX, hotY;
-  uint16_t screenMask[16], cursorMask[16];
-};
 
 // What the canvas shows now.
 struct WebFrame {
@@ -23,19 +16,17 @@ struct WebFrame {
   uint32_t seenChange;  // surface.changeCount when the picture was last compared
   int16_t seenPage;
   CursorView cursor;
-  uint8_t pixels[kScreenWidth * kMode12Height];  // the page as shown, without the cursor
+  uint8_t pixels[kScreenWidth * kMode12Height];    // the page as shown, without the cursor
+  uint8_t composed[kScreenWidth * kMode12Height];  // the same with the cursor drawn over it
   uint8_t rgba[kScreenWidth * kMode12Height * 4];
 };
 extern WebFrame webFrame;
-
-// The cursor of the pointer service at the given pixel.
-CursorView CursorAt(int16_t x, int16_t y);
 
 // Whether presenting now would show anything other than what the canvas shows.
 bool WebFrameDiffers(const CursorView& cursor);
 
 // Composes the visible page with the cursor into webFrame.rgba (height rows) and records it as
-// shown. The cursor's screen mask keeps a pixel, its cursor mask inverts it, as on a PC.
+// shown.
 void ComposeWebFrame(const CursorView& cursor);
 
 // When the browser gets its turn. The program polls without waiting; the window rests half a
