@@ -43,16 +43,6 @@ void AppendRight(std::string& line, std::string_view text, size_t width) {
   line += text;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 struct ListedFile {
   std::string name;
   uint64_t key;  // the first 8 bytes of the name in lower case, the first byte highest
@@ -270,4 +260,4 @@ bool AppendRecord(std::string_view path, std::string_view record) {
   return (::close(fd) == 0) && whole;
 }
 
-void WriteToStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+void WriteToStandardError(std::string_view bytes) { WriteAllBytes(STDERR_FILENO, bytes); }

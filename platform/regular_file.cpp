@@ -1,4 +1,5 @@
-// Opening outside files without waiting, regular files only, over POSIX calls.
+// Outside files over POSIX descriptors: opened without waiting, regular files only, and written
+// whole.
 #include "platform/regular_file.h"
 
 #include <fcntl.h>
@@ -6,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/failures.h"
 
 namespace {
 
@@ -17,6 +20,17 @@ int GiveUp(int fd, int error) {
 }
 
 }  // namespace
+
+int16_t WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return FailureForErrno(errno, true);
+    if (put == 0) return kDiskFull;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return 0;
+}
 
 int OpenRegular(const char* path, int flags, mode_t mode, bool& notRegular) {
   notRegular = false;

@@ -1,29 +1,15 @@
 // Writing a text file: lines gather in the file's buffer and go out in large pieces, so that a
 // map or a listing is written with one call; the disk-full fault injection for tests.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/failures.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 namespace {
 
 // The held lines are written out once they reach this size.
 constexpr size_t kWriteChunk = 1 << 20;
-
-// Writes all of bytes to fd; 0 or the failure code.
-int16_t WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return FailureForErrno(errno, true);
-    if (put == 0) return kDiskFull;
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -60,7 +46,7 @@ bool WriteLine(TextFile& file, std::string_view text) {
 
 int16_t FlushFile(TextFile& file) {
   if (!file.open || !file.writing) return kBadFileNameOrNumber;
-  const int16_t code = WriteAll(file.fd, file.data);
+  const int16_t code = WriteAllBytes(file.fd, file.data);
   file.data.clear();
   return code;
 }
