@@ -7,6 +7,7 @@
 #include "platform/letters.h"
 #include "platform/number_text.h"
 #include "platform/palette.h"
+#include "platform/pc_input.h"
 #include "platform/pointer_and_system.h"
 
 namespace {
@@ -135,16 +136,16 @@ bool ApplyViewerKey(ViewerState& state, std::string_view key) {
   if (key.size() == 2 && key[0] == '\0') {
     // Extended keys keep their scan code as it is: NUL + 'h' is not NUL + 'H' (Up).
     switch (static_cast<unsigned char>(key[1])) {
-      case 72:
+      case kScanUp:
         state.spinRate = Wrap16(state.spinRate + 1);
         break;
-      case 80:
+      case kScanDown:
         state.spinRate = Wrap16(state.spinRate - 1);
         break;
-      case 75:
+      case kScanLeft:
         state.turnRate = Wrap16(state.turnRate - 1);
         break;
-      case 77:
+      case kScanRight:
         state.turnRate = Wrap16(state.turnRate + 1);
         break;
       default:

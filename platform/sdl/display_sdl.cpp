@@ -87,7 +87,7 @@ void OpenWindow() {
   SDL_GetMouseState(&win.windowX, &win.windowY);
   win.open = true;
   win.pumpDue = true;
-  ForgetPresses();
+  ForgetPresses(win.buttons);
   win.windowDirty = true;
 }
 
@@ -133,7 +133,7 @@ void KeepAnswering() {
   // A close while an external program runs ends the program at its next poll, after the wait.
   PumpEvents(false);
   win.keys.clear();
-  ForgetPresses();
+  ForgetPresses(win.buttons);
   PresentWhenDue();
 }
 
@@ -148,15 +148,7 @@ RawPointer DisplayPollPointer() {
   // A press released again before this poll (a tap) still counts: it is reported down at this
   // poll and for as long as a short click lasts, since a poll that only wants the position may
   // come first.
-  uint32_t held = 0;
-  int64_t now = MonotonicNanos();
-  for (uint32_t b = 0; b < 2; ++b) {
-    if ((win.buttonsLatch >> b & 1u) || now - win.pressedAt[b] < kShortestClickNanos) {
-      held |= 1u << b;
-    }
-  }
-  p.buttons = uint16_t(win.buttonsDown | held);
-  win.buttonsLatch = 0;
+  p.buttons = TakeButtons(win.buttons, MonotonicNanos());
   return p;
 }
 

@@ -12,13 +12,9 @@
 
 namespace {
 
-constexpr size_t kKeyQueueLimit = 16;  // a PC keyboard buffer holds 15; more only adds lag
-
 void PushKey(std::string key) {
   if (win.keys.size() < kKeyQueueLimit) win.keys.push_back(std::move(key));
 }
-
-std::string ScanKey(int scan) { return std::string(1, '\0') + char(scan); }
 
 // A key that carries no text event: its code, or "" when a text event brings its character (or
 // it is no key of a PC keyboard, like a lone Shift).
@@ -34,33 +30,33 @@ std::string DirectKey(SDL_Keycode sym) {
     case SDLK_TAB:
       return "\t";
     case SDLK_UP:
-      return ScanKey(72);
+      return ScanKey(kScanUp);
     case SDLK_DOWN:
-      return ScanKey(80);
+      return ScanKey(kScanDown);
     case SDLK_LEFT:
-      return ScanKey(75);
+      return ScanKey(kScanLeft);
     case SDLK_RIGHT:
-      return ScanKey(77);
+      return ScanKey(kScanRight);
     case SDLK_HOME:
-      return ScanKey(71);
+      return ScanKey(kScanHome);
     case SDLK_END:
-      return ScanKey(79);
+      return ScanKey(kScanEnd);
     case SDLK_PAGEUP:
-      return ScanKey(73);
+      return ScanKey(kScanPageUp);
     case SDLK_PAGEDOWN:
-      return ScanKey(81);
+      return ScanKey(kScanPageDown);
     case SDLK_INSERT:
-      return ScanKey(82);
+      return ScanKey(kScanInsert);
     case SDLK_DELETE:
-      return ScanKey(83);
+      return ScanKey(kScanDelete);
     case SDLK_F11:
-      return ScanKey(133);
+      return ScanKey(kScanF11);
     case SDLK_F12:
-      return ScanKey(134);
+      return ScanKey(kScanF12);
     default:
       break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return ScanKey(59 + (sym - SDLK_F1));
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return ScanKey(kScanF1 + (sym - SDLK_F1));
   return "";
 }
 
@@ -69,27 +65,27 @@ std::string DirectKey(SDL_Keycode sym) {
 std::string KeypadKey(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_KP_7:
-      return ScanKey(71);
+      return ScanKey(kScanHome);
     case SDL_SCANCODE_KP_8:
-      return ScanKey(72);
+      return ScanKey(kScanUp);
     case SDL_SCANCODE_KP_9:
-      return ScanKey(73);
+      return ScanKey(kScanPageUp);
     case SDL_SCANCODE_KP_4:
-      return ScanKey(75);
+      return ScanKey(kScanLeft);
     case SDL_SCANCODE_KP_5:
-      return ScanKey(76);
+      return ScanKey(kScanCentre);
     case SDL_SCANCODE_KP_6:
-      return ScanKey(77);
+      return ScanKey(kScanRight);
     case SDL_SCANCODE_KP_1:
-      return ScanKey(79);
+      return ScanKey(kScanEnd);
     case SDL_SCANCODE_KP_2:
-      return ScanKey(80);
+      return ScanKey(kScanDown);
     case SDL_SCANCODE_KP_3:
-      return ScanKey(81);
+      return ScanKey(kScanPageDown);
     case SDL_SCANCODE_KP_0:
-      return ScanKey(82);
+      return ScanKey(kScanInsert);
     case SDL_SCANCODE_KP_PERIOD:
-      return ScanKey(83);
+      return ScanKey(kScanDelete);
     default:
       return "";
   }
@@ -128,15 +124,7 @@ void TakeButton(const SDL_MouseButtonEvent& b, bool keepInput) {
   win.windowX = b.x;
   win.windowY = b.y;
   uint32_t bit = b.button == SDL_BUTTON_LEFT ? 1u : b.button == SDL_BUTTON_RIGHT ? 2u : 0u;
-  if (b.type == SDL_MOUSEBUTTONUP) {
-    win.buttonsDown &= ~bit;
-    return;
-  }
-  win.buttonsDown |= bit;
-  if (keepInput && bit) {
-    win.buttonsLatch |= bit;
-    win.pressedAt[bit - 1] = MonotonicNanos();
-  }
+  TakeButtonEvent(win.buttons, bit, b.type == SDL_MOUSEBUTTONDOWN, keepInput, MonotonicNanos());
 }
 
 }  // namespace
@@ -149,11 +137,6 @@ void KeepMinimumSize() {
   if (w < kScreenWidth || h < kMode12Height) {
     SDL_SetWindowSize(win.window, std::max<int>(w, kScreenWidth), std::max<int>(h, kMode12Height));
   }
-}
-
-void ForgetPresses() {
-  win.buttonsLatch = 0;
-  win.pressedAt[0] = win.pressedAt[1] = -kShortestClickNanos;
 }
 
 bool PumpEvents(bool keepInput) {

@@ -6,8 +6,5 @@
 // whether any input (key, button, motion) arrived.
 bool PumpEvents(bool keepInput);
 
-// Forgets presses not yet reported, so that none counts as a click.
-void ForgetPresses();
-
 // The smallest window: the 480-row mode at one window pixel per screen pixel.
 void KeepMinimumSize();

@@ -7,20 +7,17 @@
 #include <deque>
 #include <string>
 
-// A press is reported down for at least this long, so that a tap between two polls counts.
-constexpr int64_t kShortestClickNanos = 50000000;
+#include "platform/pc_input.h"
 
 struct WindowState {
   bool open;
   bool failed;  // the window could not be opened: every call then does nothing
   SDL_Window* window;
-  bool windowDirty;       // resized, exposed or a new mode: redraw all of the window
-  int64_t lastPresent;    // monotonic nanoseconds
-  int64_t lastPage;       // when the last page exchange was shown
-  int windowX, windowY;   // the pointer in window coordinates
-  uint32_t buttonsDown;   // bit 0 left, bit 1 right, as the events left them
-  uint32_t buttonsLatch;  // pressed since the last pointer poll
-  int64_t pressedAt[2];   // when each button's last press was taken in
+  bool windowDirty;      // resized, exposed or a new mode: redraw all of the window
+  int64_t lastPresent;   // monotonic nanoseconds
+  int64_t lastPage;      // when the last page exchange was shown
+  int windowX, windowY;  // the pointer in window coordinates
+  ButtonLatch buttons;   // as the events left them, with the presses not yet reported
   std::deque<std::string> keys;
   bool closeRequested;
   bool pumpDue;       // the next poll takes in events

@@ -11,8 +11,6 @@ WebInput webInput{};
 
 namespace {
 
-std::string ScanKey(int scan) { return std::string(1, '\0') + char(scan); }
-
 struct NamedKey {
   std::string_view name;
   int scan;  // 0: the text instead
@@ -22,11 +20,15 @@ struct NamedKey {
 // Keys without a character of their own. The keypad's keys with NumLock off arrive under these
 // names too, so they give the same codes as on a PC (and keypad 5 is "Clear").
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 0, "\r"},  {"Backspace", 0, "\b"}, {"Escape", 0, "\x1b"}, {"Tab", 0, "\t"},
-    {"ArrowUp", 72, ""}, {"ArrowDown", 80, ""},  {"ArrowLeft", 75, ""}, {"ArrowRight", 77, ""},
-    {"Home", 71, ""},    {"End", 79, ""},        {"PageUp", 73, ""},    {"PageDown", 81, ""},
-    {"Insert", 82, ""},  {"Delete", 83, ""},     {"Clear", 76, ""},     {"F11", 133, ""},
-    {"F12", 134, ""},
+    {"Enter", 0, "\r"},           {"Backspace", 0, "\b"},
+    {"Escape", 0, "\x1b"},        {"Tab", 0, "\t"},
+    {"ArrowUp", kScanUp, ""},     {"ArrowDown", kScanDown, ""},
+    {"ArrowLeft", kScanLeft, ""}, {"ArrowRight", kScanRight, ""},
+    {"Home", kScanHome, ""},      {"End", kScanEnd, ""},
+    {"PageUp", kScanPageUp, ""},  {"PageDown", kScanPageDown, ""},
+    {"Insert", kScanInsert, ""},  {"Delete", kScanDelete, ""},
+    {"Clear", kScanCentre, ""},   {"F11", kScanF11, ""},
+    {"F12", kScanF12, ""},
 };
 
 }  // namespace
@@ -36,9 +38,9 @@ std::string PcKeyFor(std::string_view key, bool ctrl, bool meta) {
     if (key == named.name) return named.scan ? ScanKey(named.scan) : std::string(named.text);
   }
   if (key.size() == 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
-    return ScanKey(59 + (key[1] - '1'));
+    return ScanKey(kScanF1 + (key[1] - '1'));
   }
-  if (key == "F10") return ScanKey(68);
+  if (key == "F10") return ScanKey(kScanF1 + 9);
   // A character typed with Ctrl or the system key is a shortcut of the browser, not text.
   if (key.size() != 1 || ctrl || meta) return "";
   unsigned char c = static_cast<unsigned char>(key[0]);
@@ -55,14 +57,8 @@ bool TakeWebEvent(const WebEvent& event, bool keepInput, int64_t now) {
         webInput.fractionY = event.y / event.height;
       }
       uint32_t bit = event.button == 0 ? 1u : event.button == 2 ? 2u : 0u;
-      if (event.kind == kWebButtonDown) {
-        webInput.buttonsDown |= bit;
-        if (keepInput && bit) {
-          webInput.buttonsLatch |= bit;
-          webInput.pressedAt[bit - 1] = now;
-        }
-      } else if (event.kind == kWebButtonUp) {
-        webInput.buttonsDown &= ~bit;
+      if (event.kind != kWebPointerMove) {
+        TakeButtonEvent(webInput.buttons, bit, event.kind == kWebButtonDown, keepInput, now);
       }
       return true;
     }
@@ -85,19 +81,9 @@ void WebPointerPixel(int16_t height, int16_t& x, int16_t& y) {
   y = int16_t(std::clamp(py, 0.0, double(height - 1)));
 }
 
-uint16_t TakeWebButtons(int64_t now) {
-  uint32_t held = 0;
-  for (uint32_t b = 0; b < 2; ++b) {
-    if ((webInput.buttonsLatch >> b & 1u) || now - webInput.pressedAt[b] < kShortestClickNanos) {
-      held |= 1u << b;
-    }
-  }
-  webInput.buttonsLatch = 0;
-  return uint16_t((webInput.buttonsDown | held) & 3u);
-}
+uint16_t TakeWebButtons(int64_t now) { return TakeButtons(webInput.buttons, now); }
 
 void ForgetWebPresses() {
   webInput.keys.clear();
-  webInput.buttonsLatch = 0;
-  webInput.pressedAt[0] = webInput.pressedAt[1] = kLongAgo;
+  ForgetPresses(webInput.buttons);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc_input.h"
+
 enum WebEventKind : int32_t {
   kWebNoEvent = 0,
   kWebPointerMove = 1,
@@ -24,20 +26,15 @@ struct WebEvent {
   std::string key;  // KeyboardEvent.key
 };
 
-constexpr int64_t kLongAgo = INT64_MIN / 2;
-
 // The input state the polls read.
 struct WebInput {
   double fractionX, fractionY;  // the pointer across the canvas, 0 at the left or top, 1 beyond
-  uint32_t buttonsDown;         // bit 0 left, bit 1 right, as the events left them
-  uint32_t buttonsLatch;        // pressed since the last pointer poll
-  int64_t pressedAt[2] = {kLongAgo, kLongAgo};  // each button's last press (nanoseconds)
+  ButtonLatch buttons;          // as the events left them, with the presses not yet reported
   std::deque<std::string> keys;
 };
 extern WebInput webInput;
 
-constexpr int64_t kShortestClickNanos = 50000000;
-constexpr size_t kWebKeyQueueLimit = 16;  // a PC keyboard buffer holds 15; more only adds lag
+constexpr size_t kWebKeyQueueLimit = kKeyQueueLimit;
 
 // Takes one event in at time now. With keepInput false (while a program runs) keys and presses
 // are dropped, though the pointer and released buttons still follow. True for any input.
