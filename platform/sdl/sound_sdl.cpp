@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/tone.h"
 
 namespace {
 
@@ -73,13 +74,9 @@ void CloseSound() {
 }
 
 void DisplayBeep(float frequency, float ticks) {
-  if (!std::isfinite(frequency) || !std::isfinite(ticks) || frequency <= 0 || ticks <= 0) return;
-  if (!OpenSound()) return;
-  // Low tones sound an octave up until a small speaker can give them; every tone lasts long
-  // enough to be heard.
-  double f = frequency;
-  while (f < 140) f *= 2;
-  double seconds = std::max(ticks / 18.2, 0.05);
+  Tone tone{};
+  if (!AudibleTone(frequency, ticks, tone) || !OpenSound()) return;
+  const double f = tone.frequency, seconds = tone.seconds;
   int rate = sound.rate;
   if (f >= rate / 2.0) return;
   if (SDL_GetQueuedAudioSize(sound.device) > uint32_t(rate) * 2) return;  // a second waits already

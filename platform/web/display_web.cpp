@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/graphics_surface.h"
 #include "platform/headless/headless_script.h"
+#include "platform/tone.h"
 #include "platform/web/web_frame.h"
 #include "platform/web/web_input.h"
 #include "platform/web/web_page.h"
@@ -132,13 +133,10 @@ void DisplayPageShown() {
 }
 
 void DisplayBeep(float frequency, float ticks) {
-  if (!std::isfinite(frequency) || !std::isfinite(ticks) || frequency <= 0 || ticks <= 0) return;
-  // As in the window: low tones an octave up until a small speaker can give them, and every
-  // tone long enough to be heard.
-  double f = frequency;
-  while (f < 140) f *= 2;
-  if (f >= 24000) return;
-  korvane_web_beep(f, std::max(ticks / 18.2, 0.05));
+  Tone tone{};
+  // Tones above what a 48 kHz output can carry are left out, as the window leaves them.
+  if (!AudibleTone(frequency, ticks, tone) || tone.frequency >= 24000) return;
+  korvane_web_beep(tone.frequency, tone.seconds);
 }
 
 void DisplayShowMapName(std::string_view name) {
