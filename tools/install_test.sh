@@ -84,19 +84,38 @@ EOF
 }
 
 check_launcher() {
-  local prefix=$1 home=$scratch/home record=$scratch/record
+  local prefix=$1 home=$scratch/home record=$scratch/records/record bin=$scratch/bin
+  # The records are written by the stand-in programs, which may run as another user.
+  mkdir -p "$scratch/records"
+  chmod 1777 "$scratch/records"
   printf '#!/bin/sh\npwd >"%s"\necho "$@" >>"%s"\n' "$record" "$record" >"$scratch/korvane"
   chmod +x "$scratch/korvane"
+  # A notification service that records what it was asked to show.
+  mkdir -p "$bin"
+  printf '#!/bin/sh\necho "$@" >>"%s"\n' "$scratch/records/notified" >"$bin/notify-send"
+  chmod +x "$bin/notify-send"
+  # launch [as-nobody] ARGUMENT...: the launcher with HOME=$home; its status in $launched.
+  launched=0
   launch() {
-    rm -f "$record"
-    env -u XDG_CONFIG_HOME HOME="$home" KORVANE_PROGRAM="$scratch/korvane" \
-      "$prefix/bin/korvane-launcher" "$@" || fail "korvane-launcher failed"
-    [ -f "$record" ] || fail "korvane-launcher did not start the program"
+    local as=()
+    if [ "${1:-}" = as-nobody ]; then
+      as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+      shift
+    fi
+    rm -f "$record" "$scratch/records/notified"
+    launched=0
+    env -u XDG_CONFIG_HOME HOME="$home" PATH="$bin:$PATH" KORVANE_PROGRAM="$scratch/korvane" \
+      "${as[@]}" "$prefix/bin/korvane-launcher" "$@" 2>"$scratch/launcher_err" || launched=$?
+  }
+  started_in() {  # started_in FOLDER CASE: the launcher ran the program in FOLDER
+    [ $launched -eq 0 ] || fail "$2: status $launched: $(cat "$scratch/launcher_err")"
+    [ -f "$record" ] || fail "$2: korvane-launcher did not start the program"
+    [ "$(head -1 "$record")" = "$1" ] || fail "$2: started in $(head -1 "$record"), not $1"
   }
   # No documents folder: ~/Korvane, made with the sample maps, the program started in it.
   mkdir "$home"
   launch
-  [ "$(head -1 "$record")" = "$home/Korvane" ] || fail "started in $(head -1 "$record")"
+  started_in "$home/Korvane" "no documents folder"
   local map count=0
   for map in "$prefix"/share/korvane/examples/*.M3D; do
     cmp -s "$map" "$home/Korvane/$(basename "$map")" || fail "$(basename "$map") not copied"
@@ -111,14 +130,80 @@ check_launcher() {
     fail "second run: $(cat "$record")"
   [ "$(cat "$home/Korvane/HOUSE.M3D")" = "changed" ] || fail "a changed map was overwritten"
   [ ! -e "$home/Korvane/MAZE.M3D" ] || fail "a deleted map came back"
-  # With a documents folder the maps go in its Korvane folder.
-  rm -rf "$home"
-  mkdir -p "$home/.config" "$home/Papers"
-  echo 'XDG_DOCUMENTS_DIR="$HOME/Papers"' >"$home/.config/user-dirs.dirs"
+
+  # The documents folder from user-dirs.dirs, read as data, never run: a home folder named with
+  # $(...) or backquotes runs nothing, with or without a documents folder, nor does a command in
+  # the file, and escaped characters are taken as they stand. Each case: the home folder's name,
+  # the text of user-dirs.dirs (none when empty), the maps folder it gives.
+  local name line maps
+  local -a cases=(
+    'home' 'XDG_DOCUMENTS_DIR="$HOME/Papers"' '@HOME@/Papers/Korvane'
+    'h$(touch @S@/ran)' 'XDG_DOCUMENTS_DIR="$HOME/Papers"' '@HOME@/Papers/Korvane'
+    'h`touch @S@/ran`' '  XDG_DOCUMENTS_DIR="$HOME/Papers"' '@HOME@/Papers/Korvane'
+    'h$(touch @S@/ran)' '' '@HOME@/Korvane'
+    'h`touch @S@/ran`' 'XDG_MUSIC_DIR="$HOME/Music"' '@HOME@/Korvane'
+    'command' 'XDG_DOCUMENTS_DIR="$(touch @S@/ran)"' '@HOME@/Korvane'
+    'escapes' 'XDG_DOCUMENTS_DIR="@S@/doc \$(touch @S@/ran) \"q\" \`x\`"' '@S@/doc $(touch @S@/ran) "q" `x`/Korvane'
+    'last' $'XDG_DOCUMENTS_DIR="$HOME/First"\nXDG_DOCUMENTS_DIR="$HOME/Second"' '@HOME@/Second/Korvane'
+  )
+  local i
+  for ((i = 0; i < ${#cases[@]}; i += 3)); do
+    name=${cases[i]//@S@/$scratch}
+    home=$scratch/$name
+    line=${cases[i + 1]//@S@/$scratch}
+    maps=${cases[i + 2]//@S@/$scratch}
+    maps=${maps//@HOME@/$home}
+    rm -rf "$home" "$scratch/ran"
+    mkdir -p "$home/.config" "$(dirname "$maps")"
+    [ -z "$line" ] || printf '%s\n' "$line" >"$home/.config/user-dirs.dirs"
+    launch
+    started_in "$maps" "user-dirs.dirs '$line' with HOME=$home"
+    [ -f "$maps/HOUSE.M3D" ] || fail "no sample maps in $maps"
+    [ ! -e "$scratch/ran" ] || fail "reading user-dirs.dirs '$line' with HOME=$home ran a command"
+  done
+
+  # A documents folder that cannot be used falls back to ~/Korvane.
+  local kind
+  for kind in file dangling read-only; do
+    home=$scratch/fallback-$kind
+    mkdir -p "$home/.config"
+    echo 'XDG_DOCUMENTS_DIR="$HOME/Papers"' >"$home/.config/user-dirs.dirs"
+    case $kind in
+      file) echo text >"$home/Papers" ;;
+      dangling) ln -s "$home/gone" "$home/Papers" ;;
+      read-only) mkdir "$home/Papers" && chmod 555 "$home/Papers" ;;
+    esac
+    if [ $kind = read-only ] && [ "$(id -u)" -eq 0 ]; then
+      # Root writes anywhere: the folder is read-only to an ordinary user.
+      chown -R nobody:nogroup "$home"
+      chmod 755 "$scratch"
+      launch as-nobody
+    else
+      launch
+    fi
+    started_in "$home/Korvane" "a documents folder that is $kind"
+    [ -f "$home/Korvane/HOUSE.M3D" ] || fail "no sample maps in the fallback folder ($kind)"
+  done
+
+  # With nothing usable the launcher says why, on standard error and as a notification.
+  home=$scratch/nothing
+  mkdir -p "$home"
+  echo text >"$home/Korvane"
   launch
-  [ "$(head -1 "$record")" = "$home/Papers/Korvane" ] || fail "started in $(head -1 "$record")"
-  [ -f "$home/Papers/Korvane/HOUSE.M3D" ] && [ ! -e "$home/Korvane" ] ||
-    fail "maps not in the documents folder"
+  [ $launched -ne 0 ] || fail "korvane-launcher started with no folder to use"
+  [ ! -f "$record" ] || fail "korvane-launcher started the program with no folder to use"
+  grep -qF "$home/Korvane is not a folder" "$scratch/launcher_err" ||
+    fail "no reason on standard error: $(cat "$scratch/launcher_err")"
+  grep -qF "$home/Korvane is not a folder" "$scratch/records/notified" 2>/dev/null ||
+    fail "no notification of the reason"
+
+  # A map handed over as the file manager does: started in the map's folder with its name.
+  home=$scratch/home
+  mkdir -p "$scratch/other maps"
+  cp "$prefix/share/korvane/examples/HOUSE.M3D" "$scratch/other maps/Tower.m3d"
+  launch "$scratch/other maps/Tower.m3d"
+  started_in "$scratch/other maps" "a map as the argument"
+  [ "$(tail -1 "$record")" = Tower.m3d ] || fail "a map as the argument: $(tail -1 "$record")"
 }
 
 check_desktop() {

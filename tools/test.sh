@@ -19,7 +19,8 @@ quick=0
 
 passed=0
 failed=0
-stage() {  # stage NAME COMMAND...: runs one stage and keeps the count
+failed_stages=()
+stage() {  # stage NAME COMMAND...: runs one stage and keeps the count and the names that failed
   local name=$1
   shift
   echo "== $name"
@@ -27,6 +28,7 @@ stage() {  # stage NAME COMMAND...: runs one stage and keeps the count
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
+    failed_stages+=("$name")
     echo "== $name FAILED"
   fi
 }
@@ -111,5 +113,12 @@ if [ $quick -eq 0 ]; then
   stage "browser tests" run_browser_tests
 fi
 
+# The summary ends the output, so what failed is in its last lines: each failed stage by name,
+# to look for as "== NAME FAILED" above.
+echo
+echo "== summary"
+if [ ${#failed_stages[@]} -gt 0 ]; then
+  for name in "${failed_stages[@]}"; do echo "FAILED: $name"; done
+fi
 echo "korvane: $passed passed, $failed failed"
 [ $failed -eq 0 ]
