@@ -10,10 +10,12 @@
 #include "platform/files.h"
 #include "platform/fixed_names.h"
 #include "platform/graphics_surface.h"
+#include "platform/letters.h"
 #include "platform/palette.h"
 #include "platform/pointer_and_system.h"
 #include "platform/programs.h"
 #include "platform/text_file.h"
+#include "platform/working_folder.h"
 #include "shell/tool_window_commands.h"
 #include "widgets/buttons.h"
 #include "widgets/text_box_and_list.h"
@@ -33,8 +35,23 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// Characters 8 onward of the trimmed command line name a map to load at start-up.
-void LoadCommandLineMap() {
+// A whole argument naming an existing map file, as a file manager hands it over, moves the
+// program into the map's folder before anything reads the folder; the map's name, or "".
+std::string EnterMapArgumentFolder() {
+  if (programArguments.size() != 1) return "";
+  std::string name = MapFileArgumentName(programArguments[0]);
+  if (name.empty() || !EnterFolderOfFile(programArguments[0])) return "";
+  return name;
+}
+
+// The map of a whole map-file argument, else characters 8 onward of the trimmed command line,
+// name a map to load at start-up.
+void LoadCommandLineMap(const std::string& argumentMap) {
+  if (!argumentMap.empty()) {
+    currentFileName = argumentMap;
+    LoadMap(currentFileName);
+    return;
+  }
   std::string text = Trimmed(CommandLineText());
   if (text.size() <= 7) return;
   currentFileName = Trimmed(std::string_view(text).substr(7));
@@ -52,6 +69,15 @@ std::string EditorArgument() {
 
 }  // namespace
 
+std::string MapFileArgumentName(std::string_view argument) {
+  std::string_view name = argument.substr(argument.rfind('/') + 1);
+  if (name.size() <= 4 || UpperLetters(name.substr(name.size() - 4)) != ".M3D") return "";
+  name.remove_suffix(4);
+  // A second dot would end the name early when the extension is put back.
+  if (name.find('.') != std::string_view::npos) return "";
+  return UpperLetters(name);
+}
+
 void SetStartValues() {
   ResetWallList();
   toolWindow.visible = 1;
@@ -66,6 +92,7 @@ void SetStartValues() {
 
 void ProgramEntry() {
   SetStartValues();
+  const std::string argumentMap = EnterMapArgumentFolder();
   if (MouseReset() != -1) {
     PrintTextLine("Mouse not found");
   } else {
@@ -81,7 +108,7 @@ void ProgramEntry() {
   DrawFileList();
   LoadCursorFile(kCursorFile);
   MouseShow();
-  LoadCommandLineMap();
+  LoadCommandLineMap(argumentMap);
   // From here on a failure is logged and the program goes on: ending it would lose the walls
   // drawn so far.
   errorHandlerArmed = true;

@@ -4,10 +4,11 @@
 #                                   their files from an empty folder; --help and --version print
 #                                   and end without a display
 #   install_test.sh desktop BUILD   the menu entry, catalogue entry, manual pages, icons (as
-#                                   tools/make_icons.py draws them) and the desktop launcher, as
-#                                   installed from BUILD
-#   install_test.sh deb BUILD       cpack's Debian package from BUILD: its name and dependencies,
-#                                   installed with apt-get, run from an empty folder and removed
+#                                   tools/make_icons.py draws them), the maps' file type and
+#                                   thumbnailer, and the desktop launcher, as installed from BUILD
+#   install_test.sh deb BUILD       tools/package.sh's Debian package from BUILD: built without
+#                                   the tests, its name and dependencies, lintian, installed with
+#                                   apt-get, run from an empty folder, its file type, removed
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
@@ -74,12 +75,79 @@ check_programs() {
 }
 
 # The PNG at PATH is SIZE x SIZE.
-check_png_size() {
-  python3 - "$1" "$2" <<'EOF' || fail "$1 is not a $2 x $2 PNG"
-import struct, sys
-data = open(sys.argv[1], "rb").read(24)
-size = int(sys.argv[2])
-sys.exit(not (data[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", data[16:24]) == (size, size)))
+# The icons at PATH... (SIZExSIZE/apps/NAME.png each) are the cube alone: SIZE x SIZE, every
+# pixel fully opaque or fully clear, the clear ones all around the cube (the corners, and the
+# corners of the cube's own box that its slanted edges cut off) and none inside it; and the
+# window's art BMP is the 64-pixel icon, pixel for pixel.
+check_icons() {
+  local bmp=$1
+  shift
+  python3 - "$bmp" "$@" <<'EOF' || fail "the icons are not the cube on a clear ground"
+import os, re, struct, sys, zlib
+
+def png_rgba(path):
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path + ": not a PNG"
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert (depth, colour, interlace) == (8, 6, 0), path + ": not 8-bit RGBA"
+    raw, rows, stride = zlib.decompress(idat), [], width * 4
+    previous = bytes(stride)
+    for r in range(height):
+        kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b, c = previous[i], previous[i - 4] if i >= 4 else 0
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            predictor = [0, a, b, (a + b) // 2, a if pa <= pb and pa <= pc else (b if pb <= pc else c)][kind]
+            line[i] = (line[i] + predictor) & 255
+        rows.append([tuple(line[i:i + 4]) for i in range(0, stride, 4)])
+        previous = bytes(line)
+    return width, height, rows
+
+def bmp_rgba(path):
+    data = open(path, "rb").read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    assert bits == 32, path + ": not 32-bit"
+    rows = []
+    for r in range(abs(height)):
+        row = abs(height) - 1 - r if height > 0 else r
+        at = offset + row * width * 4
+        rows.append([(data[at + c * 4 + 2], data[at + c * 4 + 1], data[at + c * 4], data[at + c * 4 + 3])
+                     for c in range(width)])
+    return rows
+
+icons = {}
+for path in sys.argv[2:]:
+    size = int(re.search(r"(\d+)x\d+/apps/[^/]+\.png$", path).group(1))
+    width, height, rows = png_rgba(path)
+    assert (width, height) == (size, size), "%s is %d x %d" % (path, width, height)
+    alpha = [[p[3] for p in row] for row in rows]
+    assert all(a in (0, 255) for row in alpha for a in row), path + ": partly clear pixels"
+    solid = [(x, y) for y in range(size) for x in range(size) if alpha[y][x]]
+    assert solid, path + ": nothing drawn"
+    x0, x1 = min(x for x, _ in solid), max(x for x, _ in solid)
+    y0, y1 = min(y for _, y in solid), max(y for _, y in solid)
+    # The box of the image and of the cube: clear where the cube's slants cut the corners.
+    for x, y in ((0, 0), (size - 1, 0), (0, size - 1), (size - 1, size - 1), (x0, y0), (x1, y1)):
+        assert not alpha[y][x], "%s: pixel (%d, %d) is not clear" % (path, x, y)
+    assert alpha[y0][x1] and alpha[y1][x0], path + ": the cube's back top or front bottom corner is clear"
+    # No clear pixel inside the cube: each row and column of it is one unbroken run.
+    for line in [alpha[y] for y in range(size)] + [[alpha[y][x] for y in range(size)] for x in range(size)]:
+        marks = "".join("1" if a else "0" for a in line).strip("0")
+        assert "0" not in marks, path + ": a clear pixel inside the cube"
+    icons[size] = rows
+assert bmp_rgba(sys.argv[1]) == icons[64], sys.argv[1] + " is not the 64-pixel icon"
 EOF
 }
 
@@ -206,6 +274,71 @@ check_launcher() {
   [ "$(tail -1 "$record")" = Tower.m3d ] || fail "a map as the argument: $(tail -1 "$record")"
 }
 
+# The maps' file type in the shared MIME database of the data folder SHARE: a map is known by its
+# name in any letter case, or by its header line alone; another text is not a map.
+check_map_type() {
+  local share=$1 folder=$scratch/types name expected type
+  mkdir -p "$folder"
+  cp "$top/examples/HOUSE.M3D" "$folder/HOUSE.M3D"
+  cp "$top/examples/HOUSE.M3D" "$folder/house.m3d"
+  cp "$top/examples/HOUSE.M3D" "$folder/Tower.M3d"
+  cp "$top/examples/HOUSE.M3D" "$folder/a map without its extension"
+  printf 'Not a map\r\n' >"$folder/notes.txt"
+  while IFS='|' read -r name expected; do
+    type=$(env XDG_DATA_DIRS="$share:/usr/share" XDG_DATA_HOME="$scratch/no-data" \
+      xdg-mime query filetype "$folder/$name" 2>&1) || fail "xdg-mime query filetype $name: $type"
+    [ "$type" = "$expected" ] || fail "xdg-mime gives $name the type '$type', not $expected"
+  done <<'TYPES'
+HOUSE.M3D|application/x-korvane-map
+house.m3d|application/x-korvane-map
+Tower.M3d|application/x-korvane-map
+a map without its extension|application/x-korvane-map
+notes.txt|text/plain
+TYPES
+}
+
+# The PNG at PATH fits SIZE pixels: its longer side SIZE, the other 3/4 of it, as the 640 x 480
+# plan scaled.
+check_png_fits() {
+  python3 - "$1" "$2" <<'EOF' || fail "$1 is not a PNG of the plan fitting $2 pixels"
+import struct, sys
+data = open(sys.argv[1], "rb").read(24)
+size = int(sys.argv[2])
+sys.exit(not (data[:8] == b"\x89PNG\r\n\x1a\n" and
+              struct.unpack(">II", data[16:24]) == (size, size * 3 // 4)))
+EOF
+}
+
+# The installed thumbnailer entry, run as a file manager runs it: its Exec line with %s, %i and %o
+# put in, on a sample map, at the normal and the large size.
+check_thumbnailer() {
+  local prefix=$1 entry=$1/share/thumbnailers/korvane.thumbnailer
+  [ -f "$entry" ] || fail "no thumbnailer entry installed"
+  grep -q '^MimeType=.*application/x-korvane-map;' "$entry" ||
+    fail "the thumbnailer entry does not name the maps' type"
+  if [ ! -x "$prefix/bin/korvane-export" ]; then
+    echo "install_test: SKIPPED running the thumbnailer: korvane-export is not installed"
+    return
+  fi
+  local size word
+  local -a words command
+  read -ra words <<<"$(sed -n 's/^Exec=//p' "$entry")"
+  for size in 128 256; do
+    command=()
+    for word in "${words[@]}"; do
+      case $word in
+        %s) command+=("$size") ;;
+        %i) command+=("$top/examples/HOUSE.M3D") ;;
+        %o) command+=("$scratch/thumbnail-$size.png") ;;
+        *) command+=("$word") ;;
+      esac
+    done
+    (cd "$scratch" && PATH="$prefix/bin:$PATH" "${command[@]}") >"$scratch/out" 2>&1 ||
+      fail "the thumbnailer ${command[*]}: $(cat "$scratch/out")"
+    check_png_fits "$scratch/thumbnail-$size.png" "$size"
+  done
+}
+
 check_desktop() {
   local build=$1 prefix=$scratch/prefix
   cmake --install "$build" --prefix "$prefix" >"$scratch/install" 2>&1 ||
@@ -219,19 +352,28 @@ check_desktop() {
   appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml >"$scratch/out" 2>&1 ||
     fail "appstreamcli validate: $(cat "$scratch/out")"
   local page
-  for page in korvane korvane-headless; do
+  for page in korvane korvane-headless korvane-launcher; do
     MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" >/dev/null 2>"$scratch/err"
     [ ! -s "$scratch/err" ] || fail "man $page: $(cat "$scratch/err")"
   done
   local size file
+  local -a icons=()
   for size in 16 22 24 32 48 64 128 256; do
-    check_png_size "$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png" "$size"
+    icons+=("$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png")
   done
+  check_icons "$prefix/share/korvane/KORVANE.BMP" "${icons[@]}"
   # The committed icons are the ones tools/make_icons.py draws from the program's own files.
   python3 "$top/tools/make_icons.py" "$scratch/icons" || fail "tools/make_icons.py failed"
   for file in $(cd "$scratch/icons" && find . -type f); do
     cmp -s "$scratch/icons/$file" "$top/$file" || fail "$file differs from what make_icons.py draws"
   done
+  # The menu entry takes a map from the file manager, whose type the install adds.
+  grep -q '^MimeType=.*application/x-korvane-map;' "$entry" || fail "the menu entry takes no maps"
+  grep -q '^Exec=[^ ]* %f$' "$entry" || fail "the menu entry's Exec takes no file: $(grep ^Exec= "$entry")"
+  update-mime-database "$prefix/share/mime" >"$scratch/out" 2>&1 ||
+    fail "update-mime-database: $(cat "$scratch/out")"
+  check_map_type "$prefix/share"
+  check_thumbnailer "$prefix"
   check_launcher "$prefix"
 }
 
@@ -240,16 +382,30 @@ check_deb() {
   version=$("$build/korvane-headless" --version) || fail "no korvane-headless in $build"
   version=${version#korvane-headless }
   arch=$(dpkg --print-architecture)
+  # The README's command. Right after tools/run.sh it builds nothing the package leaves out: no
+  # tests, benchmarks or the tests' fault library appear in the build folder.
+  local before after
+  before=$(test_programs "$build")
+  rm -f "$build"/korvane_*.deb
+  KORVANE_BUILD=$build "$top/tools/package.sh" >"$scratch/package.log" 2>&1 ||
+    fail "tools/package.sh: $(tail -20 "$scratch/package.log")"
+  after=$(test_programs "$build")
+  [ -n "$before" ] || [ -z "$after" ] || fail "tools/package.sh built what it does not install: $after"
+  grep -q '^package: building the installed programs' "$scratch/package.log" ||
+    fail "tools/package.sh does not say what it is doing: $(head -5 "$scratch/package.log")"
+  deb=$build/korvane_${version}_$arch.deb
+  [ -f "$deb" ] || fail "no $(basename "$deb") in $build: $(ls "$build")"
   mkdir "$out"
   chmod 755 "$scratch" "$out"  # apt reads the package as its own user
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$scratch/cpack" 2>&1 ||
-    fail "cpack: $(cat "$scratch/cpack")"
-  deb=$out/korvane_${version}_$arch.deb
-  [ -f "$deb" ] || fail "no $(basename "$deb") in: $(ls "$out")"
+  cp "$deb" "$out/"
+  deb=$out/$(basename "$deb")
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ $depends == *libsdl2-2.0-0* && $depends == *libpng16-16* ]] ||
     fail "dependencies without SDL2 or libpng: $depends"
+  # Debian's own checks of the package, the pedantic ones too: no errors and no warnings.
+  lintian --pedantic --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 ||
+    fail "lintian --pedantic: $(grep -v '^running with root' "$scratch/lintian")"
   if [ "$(id -u)" -ne 0 ] || dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep -q 'ok installed'; then
     # Not root, or a korvane package is installed already: check the unpacked package instead.
     echo "install_test: checking the unpacked package (installing needs root and no korvane installed)"
@@ -262,10 +418,18 @@ check_deb() {
     fail "apt-get install: $(cat "$scratch/apt")"
   (run_session /usr/bin/korvane-headless) || status=1
   [ "$(env -u DISPLAY /usr/bin/korvane --version)" = "korvane $version" ] || status=1
+  # The installed file type: the package's triggers brought the system's database up to date.
+  (check_map_type /usr/share) || status=1
   apt-get remove -y -qq --purge -o DPkg::Lock::Timeout=300 korvane >"$scratch/apt" 2>&1 ||
     fail "apt-get remove: $(cat "$scratch/apt")"
   [ ! -e /usr/bin/korvane-headless ] || fail "the package's files are still there after removal"
   [ $status -eq 0 ] || fail "the installed package did not run"
+}
+
+# The programs of the build folder BUILD that only the tests and benchmarks use.
+test_programs() {
+  find "$1" -type f \( -name korvane_tests -o -name 'libkorvane_fault_shim.so' -o \
+    -name '*_bench' \) -printf '%P\n' | sort
 }
 
 case ${1:-} in

@@ -11,9 +11,9 @@ quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
 "$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
-  desktop-file-utils appstream man-db xdg-user-dirs
+  desktop-file-utils appstream man-db xdg-user-dirs shared-mime-info xdg-utils libfile-mimeinfo-perl
 [ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick \
-  x11-utils evilwm dpkg-dev file emscripten nodejs node-acorn chromium
+  x11-utils evilwm dpkg-dev file lintian emscripten nodejs node-acorn chromium
 # Debian's nodejs comes without npm; other builds of nodejs bring their own.
 [ $quick -eq 1 ] || command -v npm >/dev/null || "$top/tools/packages.sh" npm
 
@@ -98,7 +98,9 @@ stage "installed programs" "$top/tools/install_test.sh" programs "$top/build-run
 stage "desktop files" "$top/tools/install_test.sh" desktop "$top/build-run"
 
 if [ $quick -eq 0 ]; then
-  stage "Debian package" "$top/tools/install_test.sh" deb "$top/build"
+  # Packaged from the run command's build folder, as the README says, so that the package is
+  # seen to build nothing more.
+  stage "Debian package" "$top/tools/install_test.sh" deb "$top/build-run"
   export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   stage "sanitizer build" build "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \

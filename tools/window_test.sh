@@ -187,14 +187,14 @@ values = [int(v) for v in open(sys.argv[1]).read().split("=", 1)[1].replace(",",
 bmp = open(sys.argv[2], "rb").read()
 offset, = struct.unpack_from("<I", bmp, 10)
 width, height, _, bits = struct.unpack_from("<iiHH", bmp, 18)
-assert bits == 24, "the art is not a 24-bit bitmap"
-stride = (width * 3 + 3) // 4 * 4
+assert bits == 32, "the art is not a 32-bit bitmap with alpha"
+stride = width * 4
 want = [width, abs(height)]
 for r in range(abs(height)):
     row = abs(height) - 1 - r if height > 0 else r
     for c in range(width):
-        b, g, red = bmp[offset + row * stride + c * 3:offset + row * stride + c * 3 + 3]
-        want.append(0xFF000000 | red << 16 | g << 8 | b)
+        b, g, red, a = bmp[offset + row * stride + c * 4:offset + row * stride + c * 4 + 4]
+        want.append(a << 24 | red << 16 | g << 8 | b)
 got = [v & 0xFFFFFFFF for v in values[:len(want)]]
 sys.exit(0 if got == want else "icon %dx%d differs" % (got[0], got[1]))
 CHECK

@@ -1,8 +1,10 @@
 // korvane-headless: runs the program with input from a script, for tests and screenshots.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -157,6 +159,14 @@ int main(int argc, char** argv) {
     std::fclose(trace);
   }
 
+  // A map named as the whole argument moves the program into its folder: the shots and the
+  // trace stay where the options named them.
+  if (char* here = getcwd(nullptr, 0)) {
+    for (std::string* path : {&headless.shotsDir, &headless.tracePath}) {
+      if (!path->empty() && (*path)[0] != '/') *path = std::string(here) + "/" + *path;
+    }
+    std::free(here);
+  }
   for (; i < argc; ++i) programArguments.emplace_back(argv[i]);
   programFolder = ExecutableFolder();
   ProgramEntry();

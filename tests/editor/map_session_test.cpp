@@ -26,7 +26,7 @@ class MapSession : public SessionTest {
     WriteFile(scratch + "/script", script);
     std::string prefix;
     if (geteuid() == 0) {
-      chown(folder.c_str(), 65534, 65534);
+      EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
       prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     std::string command = "cd '" + folder + "' && " + prefix + KORVANE_HEADLESS " --script '" +

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics_surface.h"
@@ -97,6 +98,67 @@ TEST_F(Session, TheMapNameStartsAtTheCommandLinesEighthCharacter) {
     EXPECT_EQ(Pixel(shot, 23, 17), c.loads ? 7 : 1);  // a load hides the window's title strip
     EXPECT_FALSE(std::filesystem::exists(Path("ERROR.LOG"))) << ReadFile(Path("ERROR.LOG"));
   }
+}
+
+// The name a whole argument gives when it names a map file; "" keeps the usual eighth-character
+// rule.
+TEST(MapFileArgument, GivesTheMapNameOfAMapFileOnly) {
+  const std::pair<const char*, const char*> cases[] = {{"HOUSE.M3D", "HOUSE"},
+                                                       {"house.m3d", "HOUSE"},
+                                                       {"Tower.M3d", "TOWER"},
+                                                       {"maps/house.m3d", "HOUSE"},
+                                                       {"/a b/c.d/room.M3D", "ROOM"},
+                                                       {"ABCDEFGHOUSE", ""},
+                                                       {"house.txt", ""},
+                                                       {".m3d", ""},
+                                                       {"maps/.M3D", ""},
+                                                       {"my.house.m3d", ""},
+                                                       {"house.m3d/", ""},
+                                                       {"house.m3dx", ""},
+                                                       {"", ""}};
+  for (const auto& [argument, name] : cases) {
+    EXPECT_EQ(MapFileArgumentName(argument), name) << argument;
+  }
+}
+
+// A whole argument naming an existing map opens it in its own folder: the file list and the
+// listing file are that folder's, and the map is loaded with the window hidden. Anything else,
+// such as a map file that is not there, keeps the eighth-character rule.
+TEST_F(Session, AMapFileAsTheArgumentOpensInItsFolder) {
+  const std::string maps = Path("maps here");
+  std::filesystem::create_directory(maps);
+  WriteFile(maps + "/Tower.m3d", "3D Map File v1.2\r\n 0, 0,-10, 100, 0,-10\r\n");
+  WriteFile(Path("3D.M3D"), "3D Map File v1.2\r\n 0, 50,-10, 100, 50,-10\r\n");
+  setenv("VISUAL", "true", 1);
+  struct Case {
+    std::string argument, folder;
+    bool loadsTower, loads3D;
+  };
+  const Case cases[] = {{"maps here/Tower.m3d", maps, true, false},
+                        {"HOUSE.M3D", folder, false, true}};  // no such file: "3D" from the 8th
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::filesystem::remove(Path("FILES.$$$"));
+    std::filesystem::remove(maps + "/FILES.$$$");
+    std::filesystem::remove(Path("trace"));
+    SessionResult result =
+        Run("shot start\nkey e\nhold 3\n" + std::string(kQuit), {"--trace", "trace"}, {c.argument});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const PngIndices shot = Shot("start");
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_EQ(Pixel(shot, 370, 240) == 9, c.loadsTower);
+    EXPECT_EQ(Pixel(shot, 370, 290) == 9, c.loads3D);
+    EXPECT_EQ(Pixel(shot, 23, 17), 7);  // a load hides the window's title strip
+    EXPECT_TRUE(std::filesystem::exists(c.folder + "/FILES.$$$"));
+    EXPECT_EQ(std::filesystem::exists(maps + "/FILES.$$$"), c.folder == maps);
+    // The editor is started on the map's own file, from its folder.
+    const std::string editedName = c.loadsTower ? "Tower.m3d" : "3D.M3D";
+    EXPECT_NE(ReadFile(Path("trace")).find("run true " + editedName), std::string::npos)
+        << ReadFile(Path("trace"));
+    EXPECT_FALSE(std::filesystem::exists(c.folder + "/ERROR.LOG"))
+        << ReadFile(c.folder + "/ERROR.LOG");
+  }
+  unsetenv("VISUAL");
 }
 
 // Before any map is loaded a failure must still be logged, not end the program and lose the
