@@ -356,6 +356,27 @@ check_desktop() {
     MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" >/dev/null 2>"$scratch/err"
     [ ! -s "$scratch/err" ] || fail "man $page: $(cat "$scratch/err")"
   done
+  # The manual pages name every option the programs' --help lists, and korvane(1) every failure
+  # of the program's table with its message.
+  local option program
+  for program in korvane korvane-headless; do
+    MANWIDTH=200 man -l "$prefix/share/man/man1/$program.1.gz" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' >"$scratch/page"
+    for option in $(env -u DISPLAY "$prefix/bin/$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+      grep -qF -- "$option" "$scratch/page" || fail "man $program does not name $option"
+    done
+  done
+  MANWIDTH=200 man -l "$prefix/share/man/man1/korvane.1.gz" 2>/dev/null >"$scratch/page"
+  python3 - "$top/platform/failures.h" "$top/platform/failures.cpp" "$scratch/page" <<'EOF' ||
+import re, sys
+codes = dict(re.findall(r"(k[A-Za-z]+) = (\d+)", open(sys.argv[1]).read()))
+rows = re.findall(r'\{(k[A-Za-z]+), "([^"]+)"\}', open(sys.argv[2]).read())
+page = " ".join(open(sys.argv[3]).read().split())
+missing = ['%s "%s"' % (codes[name], message) for name, message in rows
+           if '%s "%s"' % (codes[name], message) not in page]
+assert rows, "no failure table read"
+sys.exit(", ".join(missing) if missing else 0)
+EOF
+    fail "man korvane does not list every failure"
   local size file
   local -a icons=()
   for size in 16 22 24 32 48 64 128 256; do
