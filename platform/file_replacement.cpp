@@ -116,6 +116,7 @@ bool CanNameUnnamedFiles() { return access("/proc/self/fd", F_OK) == 0 || geteui
 // An unnamed temporary file in the file's folder, locked (nothing else can reach it until it is
 // named); -1 where the file system or the system has none.
 int CreateUnnamed(FileReplacement& replacement) {
+#ifdef O_TMPFILE
   if (!unnamedTemporaries || !CanNameUnnamedFiles()) return -1;
   const std::string folder = FolderOf(replacement.path);
   const int fd = openat(AT_FDCWD, folder.empty() ? "." : folder.c_str(),
@@ -129,6 +130,10 @@ int CreateUnnamed(FileReplacement& replacement) {
   }
   replacement.unnamed = true;
   return fd;
+#else
+  (void)replacement;  // a system without unnamed files (the web page's)
+  return -1;
+#endif
 }
 
 // A named temporary file, created exclusively under the first free name and locked; -1 with
