@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "support/map_file_fixture.h"
 #include "support/session.h"
+#include "support/together.h"
 
 namespace {
 
@@ -220,6 +221,32 @@ TEST_F(MapFileSaveFailureTest, ASaveRemovesOnlyWhatKilledSavesOfTheMapLeft) {
   EXPECT_EQ(ReadFile(away), "kept\n");
   EXPECT_TRUE(std::filesystem::is_symlink("LINK.M3D"));
   EXPECT_EQ(ReadFile("VICTIM"), "kept\n");
+}
+
+// A save killed while it writes leaves nothing behind where its temporary file is unnamed; a
+// named one stays until the next save of the map clears it.
+TEST_F(MapFileSaveFailureTest, ASaveKilledWhileItWritesLeavesNothingOrWhatTheNextClears) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+    unnamedTemporaries = unnamed;
+    const std::string before = ReadFile("KEEP.M3D");
+    const std::vector<int> statuses = RunTogether(1, [](int) {
+      FileReplacement target = PlanReplacement("KEEP.M3D");
+      TextFile file{};
+      if (!OpenReplacement(target, file, "KEEP.M3D") || !WriteLine(file, "3D Map File v1.2")) {
+        return 1;
+      }
+      FlushFile(file);
+      return 0;  // ends here, as if killed: no close, no rename
+    });
+    EXPECT_EQ(statuses, std::vector<int>{0});
+    EXPECT_EQ(ReadFile("KEEP.M3D"), before);
+    EXPECT_EQ(FolderNames().size(), unnamed ? 1u : 2u);
+    std::string name = "KEEP";
+    EXPECT_TRUE(SaveMap(name));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"KEEP.M3D"});
+  }
+  unnamedTemporaries = true;
 }
 
 // A save by root of another user's map gives the new file the old one's owner and group as
