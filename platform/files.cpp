@@ -140,6 +140,24 @@ std::vector<const ListedFile*> ListedMapFiles(std::vector<ListedFile>& files) {
   return order;
 }
 
+// Whether the regular file at path (never reached through a link when it is one of the
+// program's own) holds exactly bytes.
+bool HoldsExactly(const char* path, const std::string& bytes) {
+  bool notRegular = false;
+  const int fd = OpenRegular(path, O_RDONLY, 0, notRegular);
+  if (fd < 0) return false;
+  std::string held(bytes.size() + 1, '\0');
+  size_t got = 0;
+  while (got < held.size()) {
+    const ssize_t n = read(fd, held.data() + got, held.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  return got == bytes.size() && held.compare(0, got, bytes) == 0;
+}
+
 std::string CurrentFolderText() {
   std::string folder;
   if (char* cwd = getcwd(nullptr, 0)) {
@@ -166,8 +184,10 @@ std::string ExecutableFolder() {
 std::string LookUpIgnoringCase(std::string_view name) {
   const std::string wanted(name);
   struct stat st;
-  // Only plain names are matched in the current folder; a path is used as it stands.
-  if (wanted.empty() || wanted.find('/') != std::string::npos || lstat(wanted.c_str(), &st) == 0) {
+  // Only plain names are matched in the current folder; a path is used as it stands, and so is
+  // the name of one of the program's own files (another spelling is some other file).
+  if (wanted.empty() || wanted.find('/') != std::string::npos || IsOwnFileName(wanted) ||
+      lstat(wanted.c_str(), &st) == 0) {
     return wanted;
   }
   std::string best;
@@ -217,18 +237,27 @@ std::vector<std::string> DirectoryListing() {
 }
 
 bool WriteDirectoryListing(const std::vector<std::string>& lines) {
-  // A folder where the listing file cannot be created (read-only) is not the program's failure:
-  // the caller then takes the entries from the listing itself.
-  // So is one where something other than a regular file (a FIFO, say) holds the name.
-  bool notRegular = false;
-  const int probe = OpenRegular(kListingFile, O_WRONLY | O_CREAT, 0666, notRegular);
-  if (probe < 0) return false;
-  close(probe);
-
-  TextFile listing{};
-  OpenForWriting(listing, kListingFile);
-  for (const std::string& line : lines) WriteLine(listing, line);
-  CloseFile(listing);
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  if (HoldsExactly(kListingFile, bytes)) return true;
+  // A folder where the listing cannot be replaced is not the program's failure: the caller has
+  // the entries from the listing itself.
+  FileReplacement listing = PlanReplacement(kListingFile);
+  int fd = -1;
+  if (ReplacementRefusal(listing) != 0 || CreateReplacement(listing, fd) != 0) {
+    if (fd >= 0) close(fd);
+    DiscardReplacement(listing);
+    return false;
+  }
+  TextFile file{};
+  AttachForWriting(file, fd, kListingFile);
+  bool written = true;
+  for (const std::string& line : lines) written = WriteLine(file, line) && written;
+  written = CloseFile(file) && written;
+  if (!written || CommitReplacement(listing) != 0) {
+    DiscardReplacement(listing);
+    return false;
+  }
   return true;
 }
 

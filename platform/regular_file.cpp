@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/failures.h"
+#include "platform/fixed_names.h"
 
 namespace {
 
@@ -34,12 +35,18 @@ int16_t WriteAllBytes(int fd, std::string_view bytes) {
 
 int OpenRegular(const char* path, int flags, mode_t mode, bool& notRegular) {
   notRegular = false;
+  if (IsOwnFileName(path)) flags |= O_NOFOLLOW;
   const int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   struct stat info;
   if (fd < 0) {
     // A FIFO with no reader refuses a non-blocking open for writing, a socket refuses any open
-    // and a folder one for writing: the kind of file is what is wrong, not the open.
+    // and a folder one for writing: the kind of file is what is wrong, not the open. So is a
+    // link where no link is followed.
     const int error = errno;
+    if (error == ELOOP && (flags & O_NOFOLLOW) != 0 && lstat(path, &info) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      notRegular = true;
+    }
     if ((error == ENXIO || error == EISDIR) && stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
       notRegular = true;
     }

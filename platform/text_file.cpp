@@ -1,20 +1,18 @@
-// Sequential text files over POSIX descriptors: opening (a read file is taken in at its open, up
-// to the read limit), closing, and the resource search. The reads are in text_file_reading.cpp,
-// the writes in text_file_writing.cpp.
+// Sequential text files over POSIX descriptors: opening (a read file's first bytes are taken in
+// at its open, the rest as the reads reach them), closing, and the resource search. The reads are
+// in text_file_reading.cpp, the writes in text_file_writing.cpp.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <new>
 
 #include "platform/failures.h"
 #include "platform/regular_file.h"
 
-TextFile inputFile{false, false, -1, {}, {}, 0};
+TextFile inputFile{false, false, -1, {}, {}, 0, 0};
 int64_t diskFullAfterBytes = -1;
 int64_t bytesWritten = 0;
 std::string programFolder;
@@ -27,6 +25,7 @@ void MarkClosed(TextFile& file) {
   file.fd = -1;
   std::string().swap(file.data);
   file.position = 0;
+  file.passed = 0;
 }
 
 // Raises the failure of an open and leaves the file closed.
@@ -51,28 +50,6 @@ int16_t MissingForReading(const std::string& path) {
 bool NameAccepted(TextFile& file) {
   if (!file.name.empty() && file.name.find('\0') == std::string::npos) return true;
   return FailOpen(file, kBadFileName);
-}
-
-// Takes in the file's bytes up to the read limit; the rest of the file is never read.
-bool ReadWholeFile(TextFile& file, int fd) {
-  struct stat info;
-  try {
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
-      file.data.reserve(std::min<size_t>(static_cast<size_t>(info.st_size), kReadLimit));
-    }
-    char buffer[65536];
-    while (file.data.size() < kReadLimit) {
-      const size_t want = std::min(sizeof buffer, kReadLimit - file.data.size());
-      const ssize_t got = read(fd, buffer, want);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return FailOpen(file, FailureForErrno(errno, false));
-      if (got == 0) break;
-      file.data.append(buffer, static_cast<size_t>(got));
-    }
-  } catch (const std::bad_alloc&) {
-    return FailOpen(file, kOutOfMemory);
-  }
-  return true;
 }
 
 bool OpenForOutput(TextFile& file, std::string_view path, int flags) {
@@ -107,13 +84,16 @@ bool OpenForReading(TextFile& file, std::string_view path) {
     if (errno == ENOENT) return FailOpen(file, MissingForReading(file.name));
     return FailOpen(file, FailureForErrno(errno, false));
   }
-  const bool read = ReadWholeFile(file, fd);
-  close(fd);  // everything is in data now; a close error after reading loses nothing
-  if (!read) return false;
   file.open = true;
   file.writing = false;
-  file.fd = -1;
+  file.fd = fd;
   file.position = 0;
+  file.passed = 0;
+  // The first bytes are taken in now, so that a file that cannot be read fails at its open.
+  if (const int16_t code = TakeInMore(file)) {
+    CloseFile(file);
+    return FailOpen(file, code);
+  }
   return true;
 }
 
@@ -140,6 +120,8 @@ bool CloseFile(TextFile& file) {
   const int fd = file.fd;
   int16_t code = writing ? FlushFile(file) : 0;
   MarkClosed(file);
+  // A close error after reading loses nothing: what was read has been read.
+  if (!writing && fd >= 0) close(fd);
   if (writing && close(fd) != 0 && code == 0) code = FailureForErrno(errno, true);
   if (code != 0) {
     RaiseFailure(code, file.name);

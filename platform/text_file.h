@@ -10,16 +10,21 @@
 struct TextFile {
   bool open;         // false: every read, write and end test fails with 52
   bool writing;      // opened for writing or appending
-  int fd;            // the descriptor while open for writing
+  int fd;            // writing: the descriptor; reading: the descriptor until its last byte is in
   std::string name;  // as given to the open, for failure reports
-  std::string data;  // reading: the file's bytes, read at the open; writing: bytes not yet written
-  size_t position;   // reading: the next byte of data
+  std::string
+      data;  // reading: the bytes taken in and not yet passed; writing: bytes not yet written
+  size_t position;    // reading: the next byte of data
+  size_t passed = 0;  // reading: the bytes dropped from the front of data, read before
 };
 
-// A file is read up to this many bytes; past them reading behaves as at the end of the file.
-// No real file comes near it (a 500-wall map is under 25 KB), and no file, however long or
-// endless, makes the program hold more.
-inline constexpr size_t kReadLimit = 1 << 20;
+// A file is read through a window of this many bytes at a time, so a file of any length is read
+// whole without being held whole.
+inline constexpr size_t kReadChunk = 1 << 16;
+// An item or a line is held up to this many bytes (a 500-wall map all on one line is under
+// 25 KB). A longer one fails with 7 and the rest of the file is not read, so no file, however
+// long or endless, makes the program hold more.
+inline constexpr size_t kItemLimit = 1 << 16;
 
 // The one input file the program reads through (the main loop closes it every turn). The error
 // log writes through a file of its own (AppendRecord in files.h).
@@ -48,6 +53,9 @@ bool ReadTextItem(TextFile& file, std::string& text);
 bool ReadLine(TextFile& file, std::string& line);
 // atEnd becomes true when no bytes remain. Fails with 52 on a file that is not open.
 bool AtEndOfFile(TextFile& file, bool& atEnd);
+// Takes the next chunk of a file open for reading into its window, dropping the bytes already
+// passed; at the end of the file its descriptor is closed. 0 or the failure of the read.
+int16_t TakeInMore(TextFile& file);
 // How many bytes of a file open for reading the reads have taken so far (0 for any other file).
 size_t ReadPosition(const TextFile& file);
 

@@ -120,7 +120,8 @@ def write_calls(where, text, args):
         if not found:
             continue
         path = os.path.basename(found.group(1))
-        kind = ("the map's temporary file" if ".tmp-" in path else
+        # An unnamed temporary file shows as "#INODE (deleted)".
+        kind = ("the map's temporary file" if ".tmp-" in path or path.startswith("#") else
                 path if path in ("FILES.$$$", "ERROR.LOG") else "other (" + path + ")")
         counts[kind] = counts.get(kind, 0) + 1
     return counts

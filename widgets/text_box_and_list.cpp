@@ -12,7 +12,6 @@
 #include "platform/letters.h"
 #include "platform/palette.h"
 #include "platform/pointer_and_system.h"
-#include "platform/text_file.h"
 #include "widgets/tool_window.h"
 #include "widgets/vector_font.h"
 
@@ -166,23 +165,10 @@ static void StoreListingLine(const std::string& line) {
 }
 
 void ReadFileList() {
+  // The entries come from the listing as it is written, not from reading the file back: another
+  // start-up in the same folder may be replacing the file at that moment.
   const std::vector<std::string> lines = DirectoryListing();
   fileList.listCount = 0;
-  if (!WriteDirectoryListing(lines)) {
-    // A folder the program may not write to: the same entries, straight from the listing.
-    for (size_t k = 5; k < lines.size(); k++) StoreListingLine(lines[k]);
-    return;
-  }
-  OpenForReading(inputFile, kListingFile);
-  std::string line;
-  for (int k = 0; k < 5; k++) ReadLine(inputFile, line);
-  bool atEnd = false;
-  do {
-    line.clear();
-    ReadLine(inputFile, line);
-    StoreListingLine(line);
-    if (!AtEndOfFile(inputFile, atEnd)) break;  // not open: nothing more to read
-    // A full list takes no more lines, and reading them could fail in no way.
-  } while (!atEnd && fileList.listCount < kListCapacity);
-  CloseFile(inputFile);
+  WriteDirectoryListing(lines);
+  for (size_t k = 5; k < lines.size(); k++) StoreListingLine(lines[k]);
 }

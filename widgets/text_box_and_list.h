@@ -29,7 +29,7 @@ extern FileList fileList;
 
 void CreateTextBox(int16_t x, int16_t y, int16_t width, int16_t height);
 void EditTextBox(int16_t i);
-// Fills the file list from FILES.$$$ once it is written, or straight from the listing.
+// Leaves the listing in FILES.$$$ and fills the file list with its entries.
 void ReadFileList();
 void DrawFileList();
 void PickListEntry(int16_t pointerY);

@@ -218,6 +218,53 @@ TEST_F(MapFileTest, MoreThanFiveHundredWallsAreCutWithOneRecord) {
   }
 }
 
+// A map is loaded whole however far its numbers are spread: padding past a megabyte loses no
+// wall and cuts no number. What is not read whole has its record: a gigabyte of zero bytes after
+// the walls, or walls past the list's 500.
+TEST_F(MapFileTest, LongMapsLoadWholeOrSayTheyWereNot) {
+  struct Case {
+    const char* what;
+    int walls;         // walls written, each "i,0,0,0,0,-i"
+    size_t padAfter;   // blanks after the header that make the file this long; 0: 4000 blanks
+                       // and a line end before every wall instead
+    int64_t sparseTo;  // zero bytes after the walls up to this length
+    int loaded;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"300 walls padded apart past a megabyte", 300, 0, 0, 300, {}},
+      {"a map of a megabyte and one byte", 3, (1 << 20) + 1, 0, 3, {}},
+      {"300 walls, then zero bytes to a gigabyte", 300, 0, int64_t{1} << 30, 300, {7}},
+      {"600 walls padded apart", 600, 0, 0, 500, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("ERROR.LOG");
+    std::string walls;
+    for (int i = 1; i <= c.walls; ++i) {
+      if (c.padAfter == 0) walls += std::string(4000, ' ') + "\r\n";
+      walls += std::to_string(i) + ",0,0,0,0,-" + std::to_string(i) + "\r\n";
+    }
+    std::string text = "3D Map File v1.2\r\n";
+    if (c.padAfter > 0) text += std::string(c.padAfter - text.size() - walls.size(), ' ');
+    text += walls;
+    if (c.padAfter > 0) {
+      ASSERT_EQ(text.size(), c.padAfter);
+    }
+    ASSERT_TRUE(WriteFile("T.M3D", text));
+    if (c.sparseTo > 0) {
+      ASSERT_EQ(truncate("T.M3D", c.sparseTo), 0);
+    }
+    std::string name = "T";
+    LoadMap(name);
+    const std::vector<WallRow> loaded = ListedWalls();
+    ASSERT_EQ(loaded.size(), static_cast<size_t>(c.loaded));
+    EXPECT_EQ(loaded.back(), (WallRow{static_cast<int16_t>(320 + c.loaded), 240, 0, 320, 240,
+                                      static_cast<int16_t>(-c.loaded)}));
+    EXPECT_EQ(LoggedCodes(), c.codes);
+  }
+}
+
 TEST_F(MapFileTest, LoadingDrawsMarkersFirstThenTheStroke) {
   LoadText("h\r\n-220,-140,-10,-120,-140,-10\r\n");  // canvas (100,100)-(200,100)
   ExpectPixels({

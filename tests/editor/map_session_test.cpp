@@ -114,11 +114,10 @@ TEST_F(MapSession, ASaveThatRunsOutOfRoomLeavesTheOldMapIntact) {
   std::string script = RightClick();
   for (int i = 0; i < 6; ++i) script += Click(100 + 40 * i, 100 + 20 * i);
   script += RightClick() + SaveAs("BIG") + kQuit;
-  // The start-up listing is written first; the room runs out in the middle of the map.
+  // A first start-up leaves the listing, which the second finds unchanged and does not write
+  // again; the room then runs out in the middle of the map.
   ASSERT_EQ(RunSession(folder, kQuit).status, 0);
-  size_t listing = ReadFile(Path("FILES.$$$")).size();
-  SessionResult result =
-      RunSession(folder, script, {"--disk-full-after", std::to_string(listing + 80)});
+  SessionResult result = RunSession(folder, script, {"--disk-full-after", "80"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(Path("BIG.M3D")), old);
   EXPECT_NE(ReadFile(Path("ERROR.LOG")).find("Error No.  61 Occured."), std::string::npos);
@@ -139,7 +138,8 @@ TEST_F(MapSession, InAReadOnlyFolderTheRecordsGoToStandardError) {
 
 // A save through the tool window over an old map while the disk fails in one way or another:
 // each failure is logged with its number, the old map stays whole and no temporary file is left;
-// a write that only comes back short is carried on, and that save succeeds.
+// a write that only comes back short is carried on, and that save succeeds. The temporary file is
+// unnamed while it is written ("/#" names it), or named where unnamed files are refused.
 TEST_F(MapSession, SavesOnAFailingDiskKeepTheOldMap) {
   const std::string old = "3D Map File v1.2\r\n 1, 2, 3, 4, 5, 6\r\n";
   const std::string drawn =
@@ -149,12 +149,18 @@ TEST_F(MapSession, SavesOnAFailingDiskKeepTheOldMap) {
     std::vector<int> logged, onStandardError;
   };
   const Row rows[] = {
-      {"write:KEEP.M3D:ENOSPC:30", {61}, {}},  // full in the middle of the first wall
-      {"write:KEEP.M3D:EIO:0", {57}, {}},
-      {"short:KEEP.M3D::5", {}, {}},  // five bytes a write, no failure
-      {"fsync:KEEP.M3D:EIO", {57}, {}},
-      {"close:KEEP.M3D:EDQUOT", {61}, {}},
+      {"write:/#:ENOSPC:30", {61}, {}},  // full in the middle of the first wall
+      {"write:/#:EIO:0", {57}, {}},
+      {"short:/#::5", {}, {}},  // five bytes a write, no failure
+      {"fsync:/#:EIO", {57}, {}},
+      {"close:/#:EDQUOT", {61}, {}},
+      {"tmpfile:/:EOPNOTSUPP;write:KEEP.M3D:ENOSPC:30", {61}, {}},
+      {"tmpfile:/:EOPNOTSUPP;write:KEEP.M3D:EIO:0", {57}, {}},
+      {"tmpfile:/:EOPNOTSUPP;short:KEEP.M3D::5", {}, {}},
+      {"tmpfile:/:EOPNOTSUPP;fsync:KEEP.M3D:EIO", {57}, {}},
+      {"tmpfile:/:EOPNOTSUPP;close:KEEP.M3D:EDQUOT", {61}, {}},
       {"rename:KEEP.M3D:EIO", {57}, {}},
+      {"tmpfile:/:EOPNOTSUPP;rename:KEEP.M3D:EIO", {57}, {}},
       // The log cannot take the record either: it goes to standard error.
       {"rename:KEEP.M3D:EIO;write:ERROR.LOG:ENOSPC:0", {}, {57}},
   };
@@ -164,6 +170,9 @@ TEST_F(MapSession, SavesOnAFailingDiskKeepTheOldMap) {
     const std::string sub = Path("row" + std::to_string(++n));
     ASSERT_TRUE(std::filesystem::create_directory(sub));
     WriteFile(sub + "/KEEP.M3D", old);
+    // A first start-up leaves the listing, which the faulty one then finds unchanged and does
+    // not write again: the faults meet the map's save alone.
+    ASSERT_EQ(RunSession(sub, kQuit).status, 0);
     const std::string script =
         RightClick() + Click(200, 200) + Click(300, 200) + RightClick() + SaveAs("KEEP") + kQuit;
     SessionResult result = RunSession(sub, script, {}, {}, 120, FaultEnvironment(row.fault));

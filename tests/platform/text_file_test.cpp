@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "editor/map_file.h"
 #include "platform/failures.h"
@@ -217,26 +218,77 @@ TEST_F(TextFileOps, SpecialFilesAreAccessErrorsAndTheOpenNeverWaits) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
-// Past the read limit the file reads as if it ended there: a sparse gigabyte is never read, and
-// a number standing across the limit is cut.
-TEST_F(TextFileOps, ReadingEndsAtTheReadLimit) {
-  std::string start = "7,";
-  start.resize(kReadLimit - 2, ' ');
-  start += "12345\r\n";
-  ASSERT_TRUE(WriteFile("big.txt", start));
-  ASSERT_EQ(truncate("big.txt", int64_t{1} << 30), 0);
-  ASSERT_TRUE(OpenForReading(inputFile, "big.txt"));
-  for (int16_t want : {7, 12}) {
+// A file is read whole however long it is: numbers standing across the reads' chunks, a line end
+// split between two chunks and blanks of any length around an item are read as in a short file.
+// Only an item longer than the program holds fails (7), and then the rest of the file is not
+// read, so no number after it is taken for the file's.
+TEST_F(TextFileOps, LongFilesAreReadWholeOrFailAtTheItemLimit) {
+  struct Read {
+    int16_t value;  // the number read, or the value left by a failed read
+    int16_t code;   // 0: read
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int64_t sparseTo;  // the file is then made this long with zero bytes
+    std::vector<Read> reads;
+  };
+  const std::string pad(kReadChunk - 3, ' ');
+  const Case cases[] = {
+      {"a number across the first chunk's end", "1," + pad + "-123\r\n", 0, {{1, 0}, {-123, 0}}},
+      {"CR and LF in two chunks", std::string(kReadChunk - 2, ' ') + "1\r\n2", 0, {{1, 0}, {2, 0}}},
+      {"a megabyte of blanks before a number, then a gigabyte of zero bytes",
+       "7," + std::string((1 << 20) - 2, ' ') + "12345\r\n",
+       int64_t{1} << 30,
+       {{7, 0}, {12345, 0}, {12345, kOutOfMemory}}},
+      {"two megabytes of blanks inside an item",
+       "5" + std::string(2 << 20, ' ') + ",6\r\n",
+       0,
+       {{5, 0}, {6, 0}}},
+      {"an item longer than the limit",
+       "3," + std::string(kItemLimit + 1, '7') + ",4\r\n",
+       0,
+       {{3, 0}, {3, kOutOfMemory}}},
+      {"blanks past the limit inside an item",
+       "3,8" + std::string(kItemLimit, ' ') + "9,4",
+       0,
+       {{3, 0}, {3, kOutOfMemory}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFile("big.txt", c.bytes));
+    if (c.sparseTo > 0) {
+      ASSERT_EQ(truncate("big.txt", c.sparseTo), 0);
+    }
+    ASSERT_TRUE(OpenForReading(inputFile, "big.txt"));
     int16_t value = 0;
-    EXPECT_TRUE(ReadNumberItem(inputFile, value));
-    EXPECT_EQ(value, want);
+    for (const Read& want : c.reads) {
+      Mark();
+      EXPECT_EQ(ReadNumberItem(inputFile, value), want.code == 0);
+      EXPECT_EQ(value, want.value);
+      EXPECT_EQ(Raised(), want.code == 0 ? 0 : 1);
+      if (want.code != 0) {
+        EXPECT_EQ(lastFailureCode, want.code);
+      }
+    }
+    bool atEnd = false;
+    EXPECT_TRUE(AtEndOfFile(inputFile, atEnd));
+    EXPECT_TRUE(atEnd);
+    CloseFile(inputFile);
   }
-  EXPECT_EQ(ReadPosition(inputFile), kReadLimit);
+}
+
+// A line is read whole up to the item limit; a longer one fails (7) and ends the file.
+TEST_F(TextFileOps, LinesAreReadWholeUpToTheItemLimit) {
+  const std::string longest(kItemLimit, 'x');
+  Open(longest + "\r\n" + longest + "y\r\nnext\r\n");
+  std::string line;
+  EXPECT_TRUE(ReadLine(inputFile, line));
+  EXPECT_EQ(line, longest);
+  EXPECT_RAISES(kOutOfMemory, ReadLine(inputFile, line));
   bool atEnd = false;
   EXPECT_TRUE(AtEndOfFile(inputFile, atEnd));
   EXPECT_TRUE(atEnd);
-  std::string line;
-  EXPECT_RAISES(kInputPastEndOfFile, ReadLine(inputFile, line));
 }
 
 TEST_F(TextFileOps, WriteEmptiesAppendAddsCrLfLines) {

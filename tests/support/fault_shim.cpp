@@ -8,6 +8,9 @@
 //   fsync   fsync and fdatasync fail with ERRNO
 //   close   the file is closed, then close reports ERRNO
 //   rename  nothing is renamed, rename fails with ERRNO
+//   tmpfile an unnamed file (O_TMPFILE) in a folder whose path contains PATH is refused with
+//           ERRNO, as on a file system without them ("tmpfile:/:EOPNOTSUPP" refuses them all)
+// An unnamed file's path ends in "/#" and its number, so "/#" as PATH names unnamed files.
 // The real calls are made as system calls, so nothing here depends on the order of libraries.
 #include <errno.h>
 #include <fcntl.h>
@@ -17,11 +20,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdint>
 
 namespace {
 
-enum Call { kWrite, kShort, kRead, kFsync, kClose, kRename };
+enum Call { kWrite, kShort, kRead, kFsync, kClose, kRename, kTmpfile };
 
 struct Fault {
   Call call;
@@ -38,12 +42,13 @@ struct Name {
   const char* text;
   int value;
 };
-constexpr Name kCalls[] = {{"write", kWrite}, {"short", kShort}, {"read", kRead},
-                           {"fsync", kFsync}, {"close", kClose}, {"rename", kRename}};
-constexpr Name kErrors[] = {{"EIO", EIO},        {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},
-                            {"EROFS", EROFS},    {"EXDEV", EXDEV},   {"EACCES", EACCES},
-                            {"EPERM", EPERM},    {"EFBIG", EFBIG},   {"ENOMEM", ENOMEM},
-                            {"EUCLEAN", EUCLEAN}};
+constexpr Name kCalls[] = {{"write", kWrite},    {"short", kShort}, {"read", kRead},
+                           {"fsync", kFsync},    {"close", kClose}, {"rename", kRename},
+                           {"tmpfile", kTmpfile}};
+constexpr Name kErrors[] = {{"EIO", EIO},         {"ENOSPC", ENOSPC},        {"EDQUOT", EDQUOT},
+                            {"EROFS", EROFS},     {"EXDEV", EXDEV},          {"EACCES", EACCES},
+                            {"EPERM", EPERM},     {"EFBIG", EFBIG},          {"ENOMEM", ENOMEM},
+                            {"EUCLEAN", EUCLEAN}, {"EOPNOTSUPP", EOPNOTSUPP}};
 
 // The next field of text up to stop (or the end), copied into out; text moves past the stop.
 void TakeField(const char*& text, char stop, char* out, size_t size) {
@@ -157,6 +162,27 @@ int close(int fd) {
 int rename(const char* from, const char* to) {
   if (Fault* f = FaultFor(kRename, to)) return static_cast<int>(Failed(f->error));
   return static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = static_cast<mode_t>(va_arg(rest, int));
+    va_end(rest);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    char folder[4096];
+    if (path[0] != '/' && getcwd(folder, sizeof folder) != nullptr) {
+      strncat(folder, "/", sizeof folder - strlen(folder) - 1);
+      strncat(folder, path, sizeof folder - strlen(folder) - 1);
+    } else {
+      snprintf(folder, sizeof folder, "%s", path);
+    }
+    if (Fault* f = FaultFor(kTmpfile, folder)) return static_cast<int>(Failed(f->error));
+  }
+  return static_cast<int>(syscall(SYS_openat, dir, path, flags, mode));
 }
 
 }  // extern "C"

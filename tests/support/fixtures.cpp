@@ -31,6 +31,7 @@ void ProgramTest::ResetProgram() {
   diskFullAfterBytes = -1;
   logFullAfterBytes = -1;
   temporaryNameSeed = 0;
+  unnamedTemporaries = true;
   programArguments.clear();
   MouseReset();
   SetScreenMode(12);

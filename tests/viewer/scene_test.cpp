@@ -10,6 +10,7 @@
 
 #include "editor/map_file.h"
 #include "support/fixtures.h"
+#include "support/session.h"
 
 namespace {
 
@@ -92,18 +93,19 @@ TEST_F(SceneFiles, LinesEndingInACrAloneReadAsWell) {
   EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
 }
 
-TEST_F(SceneFiles, TemporaryMapIsFoundAsTheSaveNamedIt) {
-  // The save may have gone to an existing file spelled in other letter case; the viewer must
-  // read that same file (the exact spelling first when both exist).
+TEST_F(SceneFiles, TemporaryMapIsReadUnderItsOwnSpellingOnly) {
+  // The temporary map is the program's own file, saved under its exact name: a file spelled in
+  // other letter case is some other file, which the viewer never reads.
   errorHandlerArmed = true;
   std::ofstream("korv$$.m3d", std::ios::binary) << "h\r\n 1, 2, 3, 4, 5, 6\r\n";
-  Scene scene = Read();
-  EXPECT_EQ(scene.wallCount, 2);
-  ExpectWall(scene, 1, {1, 52, -47}, {4, 55, -44});
-  EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
   WriteMap(" 7, 8, 9, 10, 11, 12\r\n");
-  scene = Read();
+  Scene scene = Read();
   ExpectWall(scene, 1, {7, 58, -41}, {10, 61, -38});
+  EXPECT_FALSE(std::filesystem::exists("ERROR.LOG"));
+  ASSERT_TRUE(std::filesystem::remove("KORV$$.M3D"));
+  scene = Read();
+  ExpectWall(scene, 1, {0, 50, -50}, {0, 50, -50});
+  EXPECT_EQ(LoggedCodes("ERROR.LOG").front(), 53);
 }
 
 TEST_F(SceneFiles, EmptyMapGivesOnePointWallAndSixFailures) {

@@ -131,12 +131,12 @@ TEST_F(ViewerSession, FiveHundredWallsAreShownWhole) {
 // temporary map must not replace the walls on the canvas.
 TEST_F(ViewerSession, ATemporaryMapThatCannotBeWrittenKeepsTheEditorAsItWas) {
   WriteFile(Path("KORV$$.M3D"), "3D Map File v1.2\r\n-200,-100,-10,-100,-100,-10\r\n");
-  // The start-up listing is written first; then the room runs out in the header.
+  // A first start-up leaves the listing, which the second finds unchanged and does not write
+  // again; the room then runs out in the header.
   ASSERT_EQ(RunSession(folder, kQuit).status, 0);
-  size_t listing = ReadFile(Path("FILES.$$$")).size();
-  ASSERT_GT(listing, 0u);
-  SessionResult result = Run(DrawOneWall() + Press3D() + "hold 5\nshot after\n" + kQuit,
-                             {"--disk-full-after", std::to_string(listing + 5)});
+  ASSERT_FALSE(ReadFile(Path("FILES.$$$")).empty());
+  SessionResult result =
+      Run(DrawOneWall() + Press3D() + "hold 5\nshot after\n" + kQuit, {"--disk-full-after", "5"});
   ASSERT_EQ(result.status, 0) << result.err;
   std::vector<int> codes = LoggedCodes();
   ASSERT_FALSE(codes.empty());
