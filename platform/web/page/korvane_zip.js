@@ -40,6 +40,7 @@ var KorvaneZip = {
       const local = new DataView(new ArrayBuffer(30));
       local.setUint32(0, 0x04034B50, true);
       local.setUint16(4, 20, true);  // version needed: 2.0
+      local.setUint16(6, 0x0800, true);  // the name is UTF-8
       local.setUint16(10, stamp.time, true);
       local.setUint16(12, stamp.date, true);
       local.setUint32(14, crc, true);
@@ -51,6 +52,7 @@ var KorvaneZip = {
       central.setUint32(0, 0x02014B50, true);
       central.setUint16(4, 20, true);
       central.setUint16(6, 20, true);
+      central.setUint16(8, 0x0800, true);
       central.setUint16(12, stamp.time, true);
       central.setUint16(14, stamp.date, true);
       central.setUint32(16, crc, true);
