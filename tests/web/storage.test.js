@@ -194,6 +194,31 @@ test('a tab opened earlier learns of another tab\'s edit and does not undo it', 
     'the earlier tab holds the newer HOUSE.M3D');
 }));
 
+test('maps stored by earlier versions of the page, folder record and all, are listed', () => withBrowser(async browser => {
+  const page = await openStarted(browser);
+  await page.evaluate(text => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/maps');
+    open.onsuccess = () => {
+      const database = open.result;
+      const transaction = database.transaction('FILE_DATA', 'readwrite');
+      const files = transaction.objectStore('FILE_DATA');
+      files.put({timestamp: new Date(), mode: 16895}, '/maps');
+      files.put({timestamp: new Date(), mode: 16895}, '/maps/SUB');
+      files.put({timestamp: new Date(2024, 0, 2), mode: 33206, contents: new TextEncoder().encode(text)}, '/maps/OLD.M3D');
+      transaction.oncomplete = () => {
+        database.close();
+        resolve();
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+    open.onerror = () => reject(open.error);
+  }), square);
+  await page.reload();
+  await started(page);
+  assert.equal((await folderFile(page, 'OLD.M3D')).toString('latin1'), square);
+  assert.ok((await page.evaluate(() => KorvanePage.mapNames())).includes('OLD.M3D'));
+}));
+
 test('a reload right after Save keeps the saved map', () => withBrowser(async browser => {
   const page = await openStarted(browser);
   for (const delay of [20, 50, 80]) {
