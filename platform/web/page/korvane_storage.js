@@ -273,8 +273,11 @@ Object.assign(KorvanePage, {
   },
 
   storageFailed(error) {
-    this.notice('The maps could not be stored (' + this.reason(error) +
-      '): Korvane connects to the storage again.', 8);
+    // Said once while a new connection is on its way, not at every file.
+    if (!this.retryTimer) {
+      this.notice('The maps could not be stored (' + this.reason(error) +
+        '): Korvane connects to the storage again.', 8);
+    }
     this.reconnectSoon(this.retryDelay);
   },
 
