@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editor/wall_list.h"
+#include "platform/display.h"
 #include "platform/failures.h"
 #include "platform/files.h"
 #include "platform/fixed_names.h"
@@ -140,4 +141,5 @@ void LogError(int16_t code) {
   // Written with plain calls so that a failure here never raises another failure; a log that
   // cannot be written sends its record to standard error instead.
   if (!AppendRecord(kErrorLogFile, record)) WriteToStandardError(record);
+  ShowFailureMessage("Error No. " + NumberText(code) + " Occured.");
 }

@@ -37,6 +37,10 @@ void DisplayBeep(float frequency, float ticks);
 // The map the program works on, for the window's title; empty: none.
 void DisplayShowMapName(std::string_view name);
 
+// A failure the error log has just recorded, in the log's own words, shown for a few seconds
+// where the back end has room for it (the page's status line); the record stays the report.
+void ShowFailureMessage(std::string_view text);
+
 // Today's date and the time of day.
 ClockReading DisplayClock();
 

@@ -125,6 +125,8 @@ void DisplayBeep(float frequency, float ticks) {
 
 void DisplayShowMapName(std::string_view) {}  // no window, no title
 
+void ShowFailureMessage(std::string_view) {}  // the log and the trace hold the failure
+
 ClockReading DisplayClock() { return headless.clockFixed ? headless.fixedClock : LocalClock(); }
 
 bool DisplayRunProgram(std::string_view program, std::string_view argument) {

@@ -189,6 +189,9 @@ void DisplayShowMapName(std::string_view name) {
   if (win.open) SDL_SetWindowTitle(win.window, title.c_str());
 }
 
+// The window has no room beside the picture: the log holds the failure.
+void ShowFailureMessage(std::string_view) {}
+
 ClockReading DisplayClock() { return LocalClock(); }
 
 bool DisplayRunProgram(std::string_view program, std::string_view argument) {

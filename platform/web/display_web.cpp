@@ -150,7 +150,14 @@ void DisplayShowMapName(std::string_view name) {
 
 ClockReading DisplayClock() { return LocalClock(); }
 
+void ShowFailureMessage(std::string_view text) {
+  korvane_web_show_failure(std::string(text).c_str());
+}
+
 bool DisplayRunProgram(std::string_view, std::string_view argument) {
+  // A script's run takes no input from the page, so the editor would wait for ever: the editor
+  // ends at once without a change, as a scripted korvane-headless run's editor does.
+  if (webScriptMode) return true;
   // A page runs no programs: the only one the program runs is the text editor, and the page has
   // its own. It works on the file named by the argument while the program waits.
   korvane_web_edit_file(std::string(argument).c_str());

@@ -43,13 +43,18 @@ mergeInto(LibraryManager.library, {
   },
 
   korvane_web_script_text__deps: ['malloc'],
-  korvane_web_script_text: function () {
-    var text = KorvanePage.scriptText;
-    if (text === null) return 0;
-    var size = lengthBytesUTF8(text) + 1;
-    var copy = _malloc(size);
-    stringToUTF8(text, copy, size);
+  korvane_web_script_text: function (size) {
+    var bytes = KorvanePage.scriptBytes;
+    if (bytes === null) return 0;
+    var copy = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, copy);
+    HEAPU8[copy + bytes.length] = 0;
+    HEAP32[size >> 2] = bytes.length;
     return copy;
+  },
+
+  korvane_web_show_failure: function (text) {
+    KorvanePage.showFailure(UTF8ToString(text));
   },
 
   korvane_web_shot: function (name, pixels, height) {

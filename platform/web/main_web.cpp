@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "editor/map_file.h"
 #include "platform/display.h"
@@ -32,8 +33,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvane_current_map() {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) programArguments.emplace_back(argv[i]);
   programFolder = kResourceFolder;
-  if (char* text = korvane_web_script_text()) {
-    bool started = StartWebScript(text);
+  int size = 0;
+  if (char* text = korvane_web_script_text(&size)) {
+    // Every byte counts, a NUL or a byte-order mark as much as any other.
+    bool started = StartWebScript(std::string_view(text, size_t(size)));
     std::free(text);
     if (!started) DisplayEndProgram(2);
   }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 
@@ -19,12 +20,15 @@ void korvane_web_beep(double frequency, double seconds);
 // Opens the page's text editor on the file at path ("" for none); 1 while it is open.
 void korvane_web_edit_file(const char* path);
 int korvane_web_editing();
-// The script the page was opened with, in memory from malloc, or null for none.
-char* korvane_web_script_text();
+// The script the page was opened with, its bytes as the file holds them in memory from malloc
+// (size set to their count), or null for none.
+char* korvane_web_script_text(int* size);
 // A script's shot: the visible page's colour numbers, 640 x height bytes.
 void korvane_web_shot(const char* name, const uint8_t* pixels, int height);
 // Sets the page's title (the tab's name).
 void korvane_web_title(const char* title);
+// A failure's message, shown on the page for a few seconds.
+void korvane_web_show_failure(const char* text);
 // The program has ended with status: the page stores its files and offers a new start.
 void korvane_web_ended(int status);
 }
@@ -38,4 +42,4 @@ void WebScriptPoll();
 RawPointer WebScriptPointer();
 bool WebScriptTakeKey(std::string& key);
 // Loads the script text; false with the reason printed when a line is bad.
-bool StartWebScript(const char* text);
+bool StartWebScript(std::string_view text);

@@ -42,7 +42,7 @@ bool HeadlessWriteShot(const std::string& path) {
 
 void HeadlessExit(int status) { DisplayEndProgram(status); }
 
-bool StartWebScript(const char* text) {
+bool StartWebScript(std::string_view text) {
   std::string error;
   if (!HeadlessLoadScript(text, error)) {
     std::fprintf(stderr, "korvane: script %s\n", error.c_str());

@@ -1,5 +1,6 @@
 // Whole-session scripts run in Chromium and in korvane-headless: every shot is the same picture,
-// pixel for pixel, and both runs end the same way.
+// pixel for pixel, and both runs end the same way (a script both reject, for the same reason).
+// The external editor of E is one that ends at once, as the page's scripted runs have it.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -42,11 +43,15 @@ async function runInPage(name) {
 for (const name of fs.readdirSync(sessions).filter(file => file.endsWith('.script')).sort()) {
   test('session ' + name + ' looks the same in Chromium as in korvane-headless', async () => {
     const folder = support.sampleFolder();
-    const native = support.runHeadless(folder, path.join(sessions, name));
+    const native = support.runHeadless(folder, path.join(sessions, name), [], {VISUAL: 'true'});
     try {
-      assert.equal(native.status, 0, native.stderr);
+      assert.ok(native.status === 0 || native.status === 2, native.stderr);
       const web = await runInPage(name);
-      assert.equal(web.status, 0, web.messages);
+      assert.equal(web.status, native.status, web.messages);
+      if (native.status === 2) {
+        const reason = native.stderr.slice(native.stderr.indexOf('script '));
+        assert.ok(web.messages.includes('korvane: ' + reason.trimEnd()), web.messages);
+      }
       const expected = fs.readdirSync(native.shots).map(file => file.replace(/\.png$/, '')).sort();
       assert.deepEqual(Object.keys(web.shots).sort(), expected);
       for (const shot of expected) {

@@ -7,7 +7,7 @@ var KorvanePage = {
   status: null,      // the exit status once ended
   events: [],        // input the program has not taken yet
   editing: false,    // the page's text editor is open (korvane_editor.js)
-  scriptText: null,  // the script of a scripted run (?script=FILE), else null
+  scriptBytes: null, // the script of a scripted run (?script=FILE), else null
   shots: {},         // a scripted run's shots by name: {height, pixels}
   presents: 0,       // pictures drawn so far
   beeps: 0,          // tones asked for so far
@@ -177,6 +177,23 @@ var KorvanePage = {
 
   say(text) {
     document.getElementById('status').textContent = text;
+  },
+
+  // A note in the status area for a few seconds (failures, storage), the last four at most.
+  notice(text, seconds = 6) {
+    console.info('korvane: ' + text);
+    const area = document.getElementById('korvane-status');
+    if (!area) return;
+    const line = document.createElement('div');
+    line.textContent = text;
+    area.appendChild(line);
+    while (area.childElementCount > 4) area.firstElementChild.remove();
+    setTimeout(() => line.remove(), seconds * 1000);
+  },
+
+  // A failure the program recorded in ERROR.LOG, in the log's words.
+  showFailure(text) {
+    this.notice(text, 6);
   },
 
   // The command line: ?args=WORDS, split at blanks.

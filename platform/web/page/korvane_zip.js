@@ -40,6 +40,7 @@ var KorvaneZip = {
       const local = new DataView(new ArrayBuffer(30));
       local.setUint32(0, 0x04034B50, true);
       local.setUint16(4, 20, true);  // version needed: 2.0
+      local.setUint16(6, 0x0800, true);  // the name is UTF-8
       local.setUint16(10, stamp.time, true);
       local.setUint16(12, stamp.date, true);
       local.setUint32(14, crc, true);
@@ -49,14 +50,17 @@ var KorvaneZip = {
       parts.push(local, name, entry.bytes);
       const central = new DataView(new ArrayBuffer(46));
       central.setUint32(0, 0x02014B50, true);
-      central.setUint16(4, 20, true);
+      // Made on Unix (unzip takes the names' UTF-8 at its word only then), version 2.0.
+      central.setUint16(4, (3 << 8) | 20, true);
       central.setUint16(6, 20, true);
+      central.setUint16(8, 0x0800, true);
       central.setUint16(12, stamp.time, true);
       central.setUint16(14, stamp.date, true);
       central.setUint32(16, crc, true);
       central.setUint32(20, size, true);
       central.setUint32(24, size, true);
       central.setUint16(28, name.length, true);
+      central.setUint32(38, 0o100644 * 0x10000, true);  // a plain file, rw-r--r--
       central.setUint32(42, offset, true);
       directory.push(central, name);
       offset += 30 + name.length + size;
