@@ -136,12 +136,12 @@ std::string MapName(const std::string& path) {
   return name;
 }
 
-// Why a map cannot be read, in words; the failure's own message unless the path names
-// something other than a file.
-std::string ReadProblem(const std::string& path, int16_t code) {
+// Why a file cannot be read or written, in words; the failure's own message unless the path
+// names something other than a file.
+std::string Problem(const std::string& path, int16_t code, bool output) {
   struct stat info;
   if (code == kPathFileAccessError && stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return "it is a folder, not a map file";
+    if (S_ISDIR(info.st_mode)) return output ? "it is a folder" : "it is a folder, not a map file";
     if (!S_ISREG(info.st_mode)) return "it is not a regular file (a FIFO, a device or a socket)";
   }
   return FailureMessage(code);
@@ -154,7 +154,7 @@ void ReadMap(const std::string& path) {
   errorHandlerArmed = true;
   const int16_t openFailure = ReadMapWalls(path, path);
   CloseFile(inputFile);
-  if (openFailure != 0) Fail("cannot read " + path + ": " + ReadProblem(path, openFailure));
+  if (openFailure != 0) Fail("cannot read " + path + ": " + Problem(path, openFailure, false));
 }
 
 // Writes bytes to the file out, whole or not at all: into a temporary file beside it, made
@@ -186,7 +186,7 @@ void WriteOutput(const std::string& out, const std::string& bytes) {
   if (failureCount != failuresBefore) {
     DiscardReplacement(target);
     pendingOutput = nullptr;
-    Fail("cannot write " + out + ": " + ReadProblem(out, lastFailureCode));
+    Fail("cannot write " + out + ": " + Problem(out, lastFailureCode, true));
   }
   pendingOutput = nullptr;
 }
