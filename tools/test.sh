@@ -13,7 +13,8 @@ quick=0
 "$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
   desktop-file-utils appstream man-db xdg-user-dirs
 [ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick \
-  x11-utils evilwm dpkg-dev file emscripten nodejs node-acorn chromium
+  x11-utils evilwm dpkg-dev file emscripten nodejs node-acorn chromium \
+  librsvg2-bin assimp-utils
 # Debian's nodejs comes without npm; other builds of nodejs bring their own.
 [ $quick -eq 1 ] || command -v npm >/dev/null || "$top/tools/packages.sh" npm
 
@@ -110,6 +111,7 @@ if [ $quick -eq 0 ]; then
   stage "real window" "$top/tools/window_test.sh" "$top/build/korvane"
   stage "web page build" "$top/tools/web.sh" --build-only
   stage "browser tests" run_browser_tests
+  stage "export formats" "$top/tools/export_test.sh" "$top/build"
 fi
 
 echo "korvane: $passed passed, $failed failed"
