@@ -58,7 +58,7 @@ Object.assign(KorvanePage, {
   },
 
   shareLink() {
-    if (this.state !== 'running') {
+    if (this.state === 'loading') {
       this.say('Korvane has not started yet.');
       return;
     }
