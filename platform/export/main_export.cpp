@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
   } else if (request.format == "obj") {
     bytes = MapObj(name, request.extrude);
   } else {
-    bytes = MapGltf(name, request.extrude, "korvane-export " KORVANE_VERSION);
+    bytes = MapGltf(name, request.extrude, "Korvane " KORVANE_VERSION);
   }
   WriteOutput(request.files[1], bytes);
   DisplayEndProgram(0);

@@ -1,6 +1,7 @@
-// Maps shared as links: a link made by korvane-export opens its map in a fresh browser profile,
+// Maps leaving the page: a link made by korvane-export opens its map in a fresh browser profile,
 // stored under its name (or a free one, said on the page, when a different map has that name);
-// "Share link" makes the same link; broken and hostile fragments change nothing stored.
+// "Share link" makes the same link; broken and hostile fragments change nothing stored; "Export
+// map" hands out the files korvane-export makes of the same map.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -197,6 +198,40 @@ test('broken and hostile fragments give a message and change nothing stored', as
     assert.equal(await page.$eval('#status', status => status.textContent),
       'The link is too long to hold a map.');
     assert.deepEqual(await storedMaps(page), before);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('Export map hands out what korvane-export makes of the map', async () => {
+  const browser = await support.launchBrowser();
+  try {
+    const page = await support.openPage(browser, linkOf('BIG.M3D'));
+    await started(page);
+    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    for (const format of ['svg', 'png', 'obj', 'gltf']) {
+      await page.select('#export-format', format);
+      await page.click('#export');
+      const file = path.join(downloads, 'BIG.' + format);
+      const deadline = Date.now() + 20000;
+      while (Date.now() < deadline && !fs.existsSync(file)) {
+        await new Promise(resolve => setTimeout(resolve, 100));
+      }
+      assert.ok(fs.existsSync(file), 'no download of ' + format);
+    }
+    exportMap(['--format', 'svg', '--grid', 'BIG.M3D', 'BIG.svg']);
+    exportMap(['--format', 'obj', 'BIG.M3D', 'BIG.obj']);
+    exportMap(['--format', 'gltf', 'BIG.M3D', 'BIG.gltf']);
+    exportMap(['--format', 'png', 'BIG.M3D', 'BIG.png']);
+    for (const format of ['svg', 'obj', 'gltf']) {
+      assert.ok(fs.readFileSync(path.join(downloads, 'BIG.' + format))
+        .equals(fs.readFileSync(path.join(scratch, 'BIG.' + format))), format);
+    }
+    assert.equal(support.firstDifference(support.readPicture(path.join(downloads, 'BIG.png')),
+      support.readPicture(path.join(scratch, 'BIG.png'))), null);
+    await shot(page, 'export');
   } finally {
     await browser.close();
   }
