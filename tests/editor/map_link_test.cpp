@@ -52,14 +52,13 @@ std::vector<WallRow> DrawnMap(int count, unsigned seed) {
   return rows;
 }
 
-// 500 walls whose every number is far from its neighbours: the longest link there can be.
+// 500 walls of numbers drawn at random from the whole 16-bit range: nothing for DEFLATE to
+// find, and most steps take three bytes, near the longest link there can be.
 std::vector<WallRow> WorstMap() {
+  std::mt19937 random(11);
+  auto any = [&] { return int16_t(uint16_t(random())); };
   std::vector<WallRow> rows;
-  for (int i = 0; i < kMaxWalls; ++i) {
-    const int16_t a = i % 2 == 0 ? int16_t(-32768) : int16_t(32767);
-    const int16_t b = i % 2 == 0 ? int16_t(32767) : int16_t(-32768);
-    rows.push_back({a, b, a, b, a, b});
-  }
+  for (int i = 0; i < kMaxWalls; ++i) rows.push_back({any(), any(), any(), any(), any(), any()});
   return rows;
 }
 
@@ -184,6 +183,7 @@ TEST_F(MapLinkTest, EveryMapOfFiveHundredWallsFitsALink) {
   const std::string worst = Fragment(MapLink("", "BIG"));
   // The decoder's bound takes the longest link there can be, and a drawn map is far shorter.
   EXPECT_LE(worst.size(), kLinkTextLimit);
+  EXPECT_GT(worst.size(), 10000u);
   EXPECT_LT(drawn.size(), 4096u) << drawn.size();
   const LinkedMap read = ReadMapLink(worst);
   ASSERT_TRUE(read.ok) << read.problem;
