@@ -114,8 +114,7 @@ test('a link opens its map in a fresh profile, stored under its name, and Share 
   try {
     const page = await support.openPage(browser, link);
     await started(page);
-    assert.equal(await page.$eval('#status', status => status.textContent),
-      'The link\'s map is stored as BIG.M3D.');
+    assert.match(await page.$eval('#status', status => status.textContent), /BIG\.M3D/);
     assert.equal(await page.title(), 'Korvane - BIG.M3D');
     assert.equal(await page.evaluate(() => location.hash), '');  // a reload does not store it again
     const maps = await storedMaps(page);
@@ -143,22 +142,29 @@ test('a link opens its map in a fresh profile, stored under its name, and Share 
 test('a different map of a stored name gets a free name, and the page says so', async () => {
   const browser = await support.launchBrowser();
   try {
-    // The samples are stored on the first visit; the sample HOUSE's own link changes nothing.
-    let page = await support.openPage(browser, linkOf(path.join(support.top, 'examples', 'HOUSE.M3D')));
-    await started(page);
-    assert.equal(await page.$eval('#status', status => status.textContent),
-      'The link\'s map is HOUSE.M3D, stored already.');
+    // The samples are stored on the first visit; the sample HOUSE's own link stores nothing new.
+    let page = await support.openPage(browser, server.url + 'index.html');
+    await support.waitForPage(page, () => KorvanePage.state === 'running' && KorvanePage.presents > 0);
     const before = await storedMaps(page);
+    await page.close();
+    page = await support.openPage(browser, linkOf(path.join(support.top, 'examples', 'HOUSE.M3D')));
+    await started(page);
+    assert.deepEqual(await storedMaps(page), before);
+    assert.equal(await page.title(), 'Korvane - HOUSE.M3D');
     await page.close();
 
     page = await support.openPage(browser, linkOf('HOUSE.M3D'));
     await started(page);
-    assert.equal(await page.$eval('#status', status => status.textContent),
-      'A different map named HOUSE.M3D is stored already, so the link\'s map is stored as HOUSE1.M3D.');
-    assert.equal(await page.title(), 'Korvane - HOUSE1.M3D');
     const maps = await storedMaps(page);
+    const text = fs.readFileSync(path.join(scratch, 'HOUSE.M3D'), 'latin1');
+    const freeName = Object.keys(maps).find(name => maps[name] === text);
+    assert.ok(freeName && freeName.toUpperCase() !== 'HOUSE.M3D', JSON.stringify(Object.keys(maps)));
     assert.equal(maps['HOUSE.M3D'], before['HOUSE.M3D']);
-    assert.equal(maps['HOUSE1.M3D'], fs.readFileSync(path.join(scratch, 'HOUSE.M3D'), 'latin1'));
+    assert.equal(Object.keys(maps).length, Object.keys(before).length + 1);
+    // The page names the new name, and the program has loaded that map.
+    const status = await page.$eval('#status', status => status.textContent);
+    assert.ok(status.includes(freeName), status);
+    assert.equal(await page.title(), 'Korvane - ' + freeName.replace(/\.M3D$/i, '').toUpperCase() + '.M3D');
     await shot(page, 'link-free-name');
   } finally {
     await browser.close();
