@@ -2,8 +2,11 @@
 // 3D geometry and its coordinates, and what the OBJ, glTF and SVG texts hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,51 @@ TEST_F(MapExportTest, TheCanvasIsDrawnOffScreenAndTheScreenKept) {
   EXPECT_EQ(canvas[100 * 640 + 150], kLightBlue);  // the wall's centre line
   EXPECT_EQ(canvas[99 * 640 + 150], kBlue);        // and its side
   EXPECT_EQ(MapCanvas(false)[0], kLightGrey);
+}
+
+// Paints the SVG's rectangles ("M x y h w v h h-w z" in paths of one fill) in document order,
+// as a renderer draws whole-pixel rectangles, into colour numbers.
+std::vector<uint8_t> PaintSvg(const std::string& svg) {
+  std::vector<uint8_t> pixels(640 * 480, 255);
+  for (size_t at = svg.find("fill=\"#"); at != std::string::npos;
+       at = svg.find("fill=\"#", at + 1)) {
+    const uint32_t rgb = uint32_t(std::stoul(svg.substr(at + 7, 6), nullptr, 16));
+    int colour = 0;
+    while (colour < 16 && kPaletteRgb[colour] != rgb) ++colour;
+    const size_t end = svg.find('>', at);
+    const size_t d = svg.find(" d=\"", at);
+    if (d == std::string::npos || d > end) {  // the ground: the whole canvas
+      std::fill(pixels.begin(), pixels.end(), uint8_t(colour));
+      continue;
+    }
+    std::istringstream path(svg.substr(d + 4, svg.find('"', d + 4) - d - 4));
+    char m, h, v, back, z;
+    int x, y, width, height, minus;
+    while (path >> m >> x >> y >> h >> width >> v >> height >> back >> minus >> z) {
+      EXPECT_EQ(-minus, width);
+      for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column)
+          pixels[size_t(row) * 640 + size_t(column)] = uint8_t(colour);
+      }
+    }
+  }
+  return pixels;
+}
+
+TEST_F(MapExportTest, TheSvgsRectanglesAreTheCanvasPixelForPixel) {
+  // Walls in every direction, crossing, meeting and past the edges, markers overlapping.
+  std::mt19937 random(3);
+  std::vector<WallRow> rows = {{0, 0, -10, 639, 479, -10},
+                               {-20, 240, -10, 660, 250, -10},
+                               {100, 100, -10, 100, 100, -10},
+                               {101, 102, -10, 104, 100, -10}};
+  for (int i = 0; i < 60; ++i) {
+    rows.push_back({int16_t(random() % 700 - 30), int16_t(random() % 540 - 30), -10,
+                    int16_t(random() % 700 - 30), int16_t(random() % 540 - 30), -10});
+  }
+  SetWalls(rows);
+  EXPECT_EQ(PaintSvg(MapSvg("T", true)), MapCanvas(true));
+  EXPECT_EQ(PaintSvg(MapSvg("T", false)), MapCanvas(false));
 }
 
 TEST(MapPicture, ThumbnailsAreFourThirdsToTheNearestRow) {
