@@ -24,11 +24,22 @@ constexpr std::string_view kMapHeader = "3D Map File v1.2";
 // Map coordinates are canvas coordinates less (320, 240), formed in 16 bits with wrap.
 int16_t Offset16(int16_t value, int delta) { return Wrap16(int32_t(value) + delta); }
 
+}  // namespace
+
 std::string WallLine(int i) {
   return NumberText(Offset16(walls.x1[i], -320)) + "," + NumberText(Offset16(walls.y1[i], -240)) +
          "," + NumberText(walls.z1[i]) + "," + NumberText(Offset16(walls.x2[i], -320)) + "," +
          NumberText(Offset16(walls.y2[i], -240)) + "," + NumberText(walls.z2[i]);
 }
+
+std::string MapFileText() {
+  std::string text = std::string(kMapHeader) + "\r\n";
+  const int count = std::min<int>(walls.nextWall - 1, kMaxWalls);
+  for (int i = 1; i <= count; ++i) text += WallLine(i) + "\r\n";
+  return text;
+}
+
+namespace {
 
 void StoreField(int16_t slot, int k, int16_t v) {
   switch (k) {
@@ -59,13 +70,15 @@ std::string MapFileName(std::string_view name) {
   return std::string(name.substr(0, name.find('.'))) + ".M3D";
 }
 
-void LoadMap(std::string& name) {
-  MouseHide();
-  FillBox(0, 0, kScreenWidth, kMode12Height, kLightGrey);
-  DrawGrid(10, 10);
-  name = MapFileName(name);
-  errorHandlerArmed = true;
-  OpenForReading(inputFile, LookUpIgnoringCase(name));
+void DrawMapWall(int16_t slot) {
+  DrawVertexMarker(walls.x1[slot], walls.y1[slot]);
+  DrawVertexMarker(walls.x2[slot], walls.y2[slot]);
+  DrawWallStroke(StrokeOrder::kLoading, walls.x1[slot], walls.y1[slot], walls.x2[slot],
+                 walls.y2[slot]);
+}
+
+int16_t ReadMapWalls(std::string_view path, std::string_view name) {
+  const int16_t openFailure = OpenForReading(inputFile, path) ? 0 : lastFailureCode;
   std::string header;
   ReadLine(inputFile, header);
 
@@ -83,11 +96,8 @@ void LoadMap(std::string& name) {
     }
     StoreField(walls.nextWall, k, v);
     if (++k == 7) {
-      const int16_t n = walls.nextWall;
-      DrawVertexMarker(walls.x1[n], walls.y1[n]);
-      DrawVertexMarker(walls.x2[n], walls.y2[n]);
-      DrawWallStroke(StrokeOrder::kLoading, walls.x1[n], walls.y1[n], walls.x2[n], walls.y2[n]);
-      walls.nextWall = static_cast<int16_t>(n + 1);
+      DrawMapWall(walls.nextWall);
+      walls.nextWall = static_cast<int16_t>(walls.nextWall + 1);
       k = 1;
     }
     bool atEnd = false;
@@ -96,7 +106,16 @@ void LoadMap(std::string& name) {
     // ever; one that moved on has only lost its number.
     if (!readOk && ReadPosition(inputFile) == before) break;
   }
+  return openFailure;
+}
 
+void LoadMap(std::string& name) {
+  MouseHide();
+  FillBox(0, 0, kScreenWidth, kMode12Height, kLightGrey);
+  DrawGrid(10, 10);
+  name = MapFileName(name);
+  errorHandlerArmed = true;
+  ReadMapWalls(LookUpIgnoringCase(name), name);
   toolWindow.visible = -1;
   MouseShow();
   CloseFile(inputFile);

@@ -67,6 +67,7 @@ reader_functions() {
     vector_font) echo 'LoadFont|LineValue|ReadTextItem|DrawText|DrawCharacters|TextWidth' ;;
     cursor_file) echo 'LoadCursorFile|ReadNumberItem|ParseInteger|TakeItem' ;;
     button_icon) echo 'DrawButtonIcon|ReadNumberItem|ParseInteger|TakeItem|ReadLine' ;;
+    map_link) echo 'ReadMapLink|InflateBytes|ReadBase64Url|UnpackWalls|FragmentValue' ;;
     file_list) echo 'DirectoryListing|WriteDirectoryListing|StoreListingLine|ReadFileList|DrawFileList|ScrollListDown|PickListEntry' ;;
     *) echo 'LLVMFuzzerTestOneInput' ;;
   esac

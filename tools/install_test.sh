@@ -65,6 +65,7 @@ check_programs() {
   check_prints "$prefix/bin/korvane" --help contains "usage: korvane"
   check_prints "$prefix/bin/korvane-headless" --version exactly "korvane-headless $version"
   check_prints "$prefix/bin/korvane-headless" --help contains "shot NAME"
+  check_prints "$prefix/bin/korvane-export" --version exactly "korvane-export $version"
   # Only the whole argument list is an option: with more words --help is unknown, and after
   # -- it is the program's own argument text.
   local status=0
@@ -352,7 +353,7 @@ check_desktop() {
   appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml >"$scratch/out" 2>&1 ||
     fail "appstreamcli validate: $(cat "$scratch/out")"
   local page
-  for page in korvane korvane-headless korvane-launcher; do
+  for page in korvane korvane-headless korvane-launcher korvane-export; do
     MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" >/dev/null 2>"$scratch/err"
     [ ! -s "$scratch/err" ] || fail "man $page: $(cat "$scratch/err")"
   done

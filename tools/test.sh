@@ -13,7 +13,8 @@ quick=0
 "$top/tools/packages.sh" g++ cmake make python3 libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
   desktop-file-utils appstream man-db xdg-user-dirs shared-mime-info xdg-utils libfile-mimeinfo-perl
 [ $quick -eq 1 ] || "$top/tools/packages.sh" clang libclang-rt-14-dev xvfb xauth xdotool imagemagick \
-  x11-utils evilwm dpkg-dev file lintian emscripten nodejs node-acorn chromium unzip
+  x11-utils evilwm dpkg-dev file lintian emscripten nodejs node-acorn chromium unzip \
+  librsvg2-bin assimp-utils
 # Debian's nodejs comes without npm; other builds of nodejs bring their own.
 [ $quick -eq 1 ] || command -v npm >/dev/null || "$top/tools/packages.sh" npm
 
@@ -64,7 +65,9 @@ run_browser_tests() {
   log=$(mktemp)
   (cd "$top/tests/web" && npm ci --no-audit --no-fund >/dev/null &&
     KORVANE_HEADLESS="$top/build/korvane-headless" KORVANE_WEB_BUILD="$top/build-web" \
-      node --test --test-reporter=tap pixel_identity.test.js real_input.test.js storage.test.js) 2>&1 |
+      KORVANE_EXPORT="$top/build/korvane-export" \
+      node --test --test-reporter=tap pixel_identity.test.js real_input.test.js storage.test.js \
+        map_link.test.js) 2>&1 |
     tee "$log" || status=1
   local pass bad
   pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -1)
@@ -113,6 +116,7 @@ if [ $quick -eq 0 ]; then
   stage "real window" "$top/tools/window_test.sh" "$top/build/korvane"
   stage "web page build" "$top/tools/web.sh" --build-only
   stage "browser tests" run_browser_tests
+  stage "export formats" "$top/tools/export_test.sh" "$top/build"
 fi
 
 # The summary ends the output, so what failed is in its last lines: each failed stage by name,

@@ -70,7 +70,7 @@ var KorvanePage = {
   },
 
   keyDown(event) {
-    if (this.editing || event.target.tagName === 'TEXTAREA') return;
+    if (this.editing || event.target.tagName === 'TEXTAREA' || event.target.tagName === 'INPUT') return;
     this.unlockAudio();
     if (event.key === 'Enter' && event.altKey) {  // full screen, as in the window
       event.preventDefault();

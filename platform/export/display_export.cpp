@@ -1,0 +1,26 @@
+// The back end of korvane-export: nothing is shown and no input comes; beeps are silent.
+#include "platform/export/display_export.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/display.h"
+
+FileReplacement* pendingOutput = nullptr;
+
+bool DisplayPointerPresent() { return false; }
+RawPointer DisplayPollPointer() { return RawPointer{0, 0, 0}; }
+std::string DisplayPollKey() { return ""; }
+void DisplayModeChanged() {}
+void DisplayPageShown() {}
+void DisplayBeep(float, float) {}
+void DisplayShowMapName(std::string_view) {}
+ClockReading DisplayClock() { return LocalClock(); }
+bool DisplayRunProgram(std::string_view, std::string_view) { return false; }
+
+void DisplayEndProgram(int status) {
+  if (pendingOutput != nullptr) DiscardReplacement(*pendingOutput);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(status);
+}
