@@ -15,6 +15,7 @@ void DisplayModeChanged() {}
 void DisplayPageShown() {}
 void DisplayBeep(float, float) {}
 void DisplayShowMapName(std::string_view) {}
+void ShowFailureMessage(std::string_view) {}  // the log or standard error holds the failure
 ClockReading DisplayClock() { return LocalClock(); }
 bool DisplayRunProgram(std::string_view, std::string_view) { return false; }
 
