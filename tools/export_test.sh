@@ -211,12 +211,17 @@ bad "an unreadable map, for a link" "" LD_PRELOAD="$shim" KORVANE_FAULT="read:HO
   --format link --base http://x/ "$map"
 bad "an output in a missing folder" "" -- --format svg "$map" missing/x.svg
 bad "an output that is a folder" "" -- --format svg "$map" .
-bad "a full disk half-way" x.svg LD_PRELOAD="$shim" KORVANE_FAULT="write:x.svg:ENOSPC:1000" -- \
-  --format svg "$map" x.svg
-bad "a full disk at once" x.gltf LD_PRELOAD="$shim" KORVANE_FAULT="write:x.gltf:ENOSPC:0" -- \
-  --format gltf "$map" x.gltf
-bad "a failing sync" x.png LD_PRELOAD="$shim" KORVANE_FAULT="fsync:x.png:EIO" -- \
-  --format png "$map" x.png
+# The output's temporary file is unnamed where the file system has them (its path ends in "/#"
+# for the fault library) and named beside the output where it has not: both kinds fail alike.
+for kind in unnamed named; do
+  if [ $kind = unnamed ]; then temp=/# refuse=""; else temp=x. refuse="tmpfile:/:EOPNOTSUPP;"; fi
+  bad "a full disk half-way ($kind temporary)" x.svg LD_PRELOAD="$shim" \
+    KORVANE_FAULT="${refuse}write:$temp:ENOSPC:1000" -- --format svg "$map" x.svg
+  bad "a full disk at once ($kind temporary)" x.gltf LD_PRELOAD="$shim" \
+    KORVANE_FAULT="${refuse}write:$temp:ENOSPC:0" -- --format gltf "$map" x.gltf
+  bad "a failing sync ($kind temporary)" x.png LD_PRELOAD="$shim" \
+    KORVANE_FAULT="${refuse}fsync:$temp:EIO" -- --format png "$map" x.png
+done
 bad "a failing rename" x.obj LD_PRELOAD="$shim" KORVANE_FAULT="rename:x.obj:EIO" -- \
   --format obj "$map" x.obj
 if "$exporter" --format link --base http://x/ "$map" >/dev/full 2>"$work/full.err"; then
@@ -224,14 +229,19 @@ if "$exporter" --format link --base http://x/ "$map" >/dev/full 2>"$work/full.er
 elif grep -q '^korvane-export: cannot write standard output' "$work/full.err"; then ok
 else fail "a link to a full standard output: $(cat "$work/full.err")"; fi
 
-# A failed write leaves the old file as it was.
-folder=$work/keep
-mkdir "$folder"
-echo "old picture" >"$folder/x.svg"
-(cd "$folder" && LD_PRELOAD="$shim" KORVANE_FAULT="write:x.svg:ENOSPC:100" \
-  "$exporter" --format svg "$map" x.svg 2>/dev/null)
-check "a failed write keeps the old file" test "$(cat "$folder/x.svg")" = "old picture"
-check "and leaves no temporary file" test "$(ls -A "$folder" | grep -v ERROR.LOG)" = x.svg
+# A failed write leaves the old file as it was, with either kind of temporary file.
+for kind in unnamed named; do
+  if [ $kind = unnamed ]; then temp=/# refuse=""; else temp=x. refuse="tmpfile:/:EOPNOTSUPP;"; fi
+  folder=$work/keep-$kind
+  mkdir "$folder"
+  echo "old picture" >"$folder/x.svg"
+  (cd "$folder" && LD_PRELOAD="$shim" KORVANE_FAULT="${refuse}write:$temp:ENOSPC:100" \
+    "$exporter" --format svg "$map" x.svg 2>/dev/null)
+  check "a failed write keeps the old file ($kind temporary)" \
+    test "$(cat "$folder/x.svg")" = "old picture"
+  check "and leaves no temporary file ($kind temporary)" \
+    test "$(ls -A "$folder" | grep -v ERROR.LOG)" = x.svg
+done
 
 # A missing map is recorded in ERROR.LOG as the editor records it: open, header, number, end.
 folder=$work/log
