@@ -58,7 +58,15 @@ std::string MapFileName(std::string_view name) {
   return std::string(name.substr(0, name.find('.'))) + ".M3D";
 }
 
+// The task's words for a failure: the title names the current map, not the 3D view's.
+static std::string Doing(const char* verb, const std::string& name) {
+  std::string doing = verb;
+  if (name == MapFileName(kTemporaryMapBase)) doing.append(" ").append(name).append(" for 3D");
+  return doing;
+}
+
 void LoadMap(std::string& name) {
+  BeginTask();
   MouseHide();
   FillBox(0, 0, kScreenWidth, kMode12Height, kLightGrey);
   DrawGrid(10, 10);
@@ -99,9 +107,11 @@ void LoadMap(std::string& name) {
   toolWindow.visible = -1;
   MouseShow();
   CloseFile(inputFile);
+  EndTask(Doing("could not load", name));
 }
 
-bool SaveMap(std::string& name) {
+// The steps of SaveMap, within its task.
+static bool WriteMapFile(std::string& name) {
   name = MapFileName(name);
   FileReplacement target = PlanReplacement(LookUpIgnoringCase(name));
   bool ok = true;
@@ -129,6 +139,13 @@ bool SaveMap(std::string& name) {
     ok = false;
   }
   if (!ok) DiscardReplacement(target);
+  return ok;
+}
+
+bool SaveMap(std::string& name) {
+  BeginTask();
+  const bool ok = WriteMapFile(name);
+  EndTask(Doing("could not save", name));
   return ok;
 }
 

@@ -34,8 +34,17 @@ void DisplayPageShown();
 // A tone, never blocking.
 void DisplayBeep(float frequency, float ticks);
 
-// The map the program works on, for the window's title; empty: none.
+// What the window's title says about the map the program works on (the file Save writes, or why
+// it writes none); empty: nothing.
 void DisplayShowMapName(std::string_view name);
+
+// A failure the user should see outside the picture, such as "could not save: Disk full": the
+// window shows it in its title for a few seconds (and on standard error when that is a
+// terminal), a page beside its canvas; a back end without either ignores it.
+void DisplayShowFailure(std::string_view message);
+
+// The closing screen is up: the window's next close request ends the program at once.
+void DisplayClosingScreen();
 
 // Today's date and the time of day.
 ClockReading DisplayClock();

@@ -92,7 +92,7 @@ void ProgramEntry() {
 void MainLoop() {
   for (;;) {
     CloseFile(inputFile);
-    DisplayShowMapName(currentFileName.empty() ? "" : MapFileName(currentFileName));
+    DisplayShowMapName(SaveTargetText(currentFileName));
     PointerSample sample = MouseStatus();
     bool edited = false;
     if (toolWindow.visible == 1) edited = FieldClicks(sample);
@@ -137,6 +137,7 @@ void ExitScreen() {
   MouseHide();
   DrawExitScreen();
   MouseShow();
+  DisplayClosingScreen();
   WaitForKeyOrClick();
   DisplayEndProgram(0);
 }

@@ -13,6 +13,7 @@
 #include "platform/programs.h"
 
 HeadlessConfig headless;
+std::string headlessFailureShown;
 
 namespace {
 
@@ -64,6 +65,7 @@ void HeadlessReset() {
   script = ScriptState{};
   pollCount = 0;
   pollsAfterScript = 0;
+  headlessFailureShown.clear();
 }
 
 bool HeadlessLoadScript(std::string_view text, std::string& error) {
@@ -124,6 +126,11 @@ void DisplayBeep(float frequency, float ticks) {
 }
 
 void DisplayShowMapName(std::string_view) {}  // no window, no title
+
+// No title to show a failure in; kept for the tests.
+void DisplayShowFailure(std::string_view message) { headlessFailureShown = message; }
+
+void DisplayClosingScreen() {}
 
 ClockReading DisplayClock() { return headless.clockFixed ? headless.fixedClock : LocalClock(); }
 

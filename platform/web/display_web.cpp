@@ -148,6 +148,10 @@ void DisplayShowMapName(std::string_view name) {
   korvane_web_title(title.c_str());
 }
 
+// The page shows no failures yet, and has no window manager to close it.
+void DisplayShowFailure(std::string_view) {}
+void DisplayClosingScreen() {}
+
 ClockReading DisplayClock() { return LocalClock(); }
 
 bool DisplayRunProgram(std::string_view, std::string_view argument) {
