@@ -19,9 +19,9 @@
 namespace {
 
 constexpr int kScreenPixels = kScreenWidth * kMode12Height;
-// The unchanged pixels of the window a rectangle's request is worth, at one window pixel a
-// screen pixel; see JoinGap.
-constexpr int kJoinGapPixels = 192;
+// The unchanged window pixels worth copying to save a rectangle's request, as measured with
+// the 3D view of 500 walls at three window pixels a screen pixel; see JoinGap.
+constexpr int kJoinGapPixels = 400;
 
 struct Picture {
   bool valid;           // shown[] is what the window shows
@@ -107,8 +107,7 @@ void DrawRow(SDL_Surface* into, int y, int x0, int x1) {
 }
 
 // Unchanged screen pixels a row's runs of changes may have between them and still be sent as
-// one: a rectangle costs the X server a request, about as much as copying a few hundred pixels
-// of the window.
+// one: a screen pixel is factor x factor window pixels.
 int JoinGap(int factor) { return std::max(8, kJoinGapPixels / (factor * factor)); }
 
 // Draws what differs between next and shown, or all of the picture, and lists the window
