@@ -220,13 +220,16 @@ void DisplayPageShown() {
 
 void DisplayShowMapName(std::string_view name) {
   if (name == win.mapText) return;
+  // A failure is about the map the title named when it came; before the first title (the map
+  // named on the command line) it is about the one named now.
+  if (!win.failureMap.empty()) win.failure.clear();
   win.mapText = name;
-  win.failure.clear();  // it was about the map the title named before
   ShowTitle();
 }
 
 void DisplayShowFailure(std::string_view message) {
   win.failure = message;
+  win.failureMap = win.mapText;
   win.failureUntil = MonotonicNanos() + kFailureShownNanos;
   ShowTitle();
   // Started from a terminal, the message is there too; from a desktop standard error goes to a

@@ -29,6 +29,7 @@ struct WindowState {
   int64_t restOwed;        // nanoseconds of rest the idle polls since the last rest owe
   std::string mapText;     // the title's part about the map, as the program last gave it
   std::string failure;     // the last failure's message, shown in the title until failureUntil
+  std::string failureMap;  // mapText when it came
   int64_t failureUntil;
   std::string title;  // the window's title as last set
 };
