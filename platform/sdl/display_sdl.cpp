@@ -153,6 +153,7 @@ void Poll() {
     if (!PresentDue() && PictureDiffers()) {
       rest = std::min(rest, win.lastPresent + kFrameNanos - MonotonicNanos());
     }
+    RestSoundWhenQuiet();
     RestUntilEvent(rest);
     win.restOwed = 0;
     win.pumpDue = true;
