@@ -70,6 +70,13 @@ std::string MapFileName(std::string_view name) {
   return std::string(name.substr(0, name.find('.'))) + ".M3D";
 }
 
+// The task's words for a failure: the title names the current map, not the 3D view's.
+static std::string Doing(const char* verb, const std::string& name) {
+  std::string doing = verb;
+  if (name == MapFileName(kTemporaryMapBase)) doing.append(" ").append(name).append(" for 3D");
+  return doing;
+}
+
 void DrawMapWall(int16_t slot) {
   DrawVertexMarker(walls.x1[slot], walls.y1[slot]);
   DrawVertexMarker(walls.x2[slot], walls.y2[slot]);
@@ -110,6 +117,7 @@ int16_t ReadMapWalls(std::string_view path, std::string_view name) {
 }
 
 void LoadMap(std::string& name) {
+  BeginTask();
   MouseHide();
   FillBox(0, 0, kScreenWidth, kMode12Height, kLightGrey);
   DrawGrid(10, 10);
@@ -119,9 +127,11 @@ void LoadMap(std::string& name) {
   toolWindow.visible = -1;
   MouseShow();
   CloseFile(inputFile);
+  EndTask(Doing("could not load", name));
 }
 
-bool SaveMap(std::string& name) {
+// The steps of SaveMap, within its task.
+static bool WriteMapFile(std::string& name) {
   name = MapFileName(name);
   FileReplacement target = PlanReplacement(LookUpIgnoringCase(name));
   bool ok = true;
@@ -152,6 +162,13 @@ bool SaveMap(std::string& name) {
   return ok;
 }
 
+bool SaveMap(std::string& name) {
+  BeginTask();
+  const bool ok = WriteMapFile(name);
+  EndTask(Doing("could not save", name));
+  return ok;
+}
+
 void LogError(int16_t code) {
   Beep(37, 1);
   const std::string record = "Korvane v1.2\r\nError No. " + NumberText(code) +
@@ -160,5 +177,4 @@ void LogError(int16_t code) {
   // Written with plain calls so that a failure here never raises another failure; a log that
   // cannot be written sends its record to standard error instead.
   if (!AppendRecord(kErrorLogFile, record)) WriteToStandardError(record);
-  ShowFailureMessage("Error No. " + NumberText(code) + " Occured.");
 }

@@ -34,12 +34,18 @@ void DisplayPageShown();
 // A tone, never blocking.
 void DisplayBeep(float frequency, float ticks);
 
-// The map the program works on, for the window's title; empty: none.
+// What the window's title says about the map the program works on (the file Save writes, or why
+// it writes none); empty: nothing.
 void DisplayShowMapName(std::string_view name);
 
-// A failure the error log has just recorded, in the log's own words, shown for a few seconds
-// where the back end has room for it (the page's status line); the record stays the report.
-void ShowFailureMessage(std::string_view text);
+// A failure the user should see outside the picture, such as "could not save: Disk full": the
+// window shows it in its title for a few seconds (and on standard error when that is a
+// terminal), a page beside its canvas with the error log's line for code, the failure's number;
+// a back end without either ignores it.
+void DisplayShowFailure(std::string_view message, int16_t code);
+
+// The closing screen is up: the window's next close request ends the program at once.
+void DisplayClosingScreen();
 
 // Today's date and the time of day.
 ClockReading DisplayClock();

@@ -39,6 +39,9 @@ constexpr FailureRow kFailureTable[] = {
 // Set while LogError runs: a failure raised from inside the handler cannot be logged.
 bool handlerRunning = false;
 
+int taskDepth = 0;        // tasks begun and not yet ended
+int16_t taskFailure = 0;  // the first failure of the outermost task running, 0 none
+
 [[noreturn]] void EndWithReport(int16_t code, std::string_view fileConcerned) {
   std::string line = "korvane: ";
   line += FailureMessage(code);
@@ -68,6 +71,26 @@ void RaiseFailure(int16_t code, std::string_view fileConcerned) {
   handlerRunning = true;
   LogError(code);
   handlerRunning = false;
+  if (taskDepth > 0) {
+    if (taskFailure == 0) taskFailure = code;
+    return;
+  }
+  std::string message = FailureMessage(code);
+  if (!fileConcerned.empty()) message.append(": ").append(fileConcerned);
+  DisplayShowFailure(message, code);
+}
+
+void BeginTask() {
+  if (taskDepth++ == 0) taskFailure = 0;
+}
+
+void EndTask(std::string_view doing) {
+  if (taskDepth == 0 || --taskDepth > 0 || taskFailure == 0) return;
+  std::string message(doing);
+  message.append(": ").append(FailureMessage(taskFailure));
+  const int16_t code = taskFailure;
+  taskFailure = 0;
+  DisplayShowFailure(message, code);
 }
 
 int16_t FailureForErrno(int error, bool writing) {

@@ -30,6 +30,14 @@ const char* FailureMessage(int16_t code);
 // the code to LogError and returns, and the caller goes on with its next step.
 void RaiseFailure(int16_t code, std::string_view fileConcerned = {});
 
+// A task the user asked for (loading or saving a map, running the text editor). Once the error
+// handler is armed, the failures raised while a task runs are shown to the user outside the
+// picture (DisplayShowFailure) as one message when it ends, "DOING: MESSAGE" with the first
+// failure's message, since the later ones mostly follow from it. A task begun inside another is
+// part of it. A failure outside any task is shown on its own, as "MESSAGE: FILE".
+void BeginTask();
+void EndTask(std::string_view doing);
+
 // Defined by editor/map_file.cpp: clear at start-up, set when the main loop begins and by every
 // map load, never cleared. While clear a failure ends the program; once set it is logged and the
 // failed step is skipped.

@@ -159,7 +159,9 @@ void Beep(float frequency, float ticks) { DisplayBeep(frequency, ticks); }
 
 bool RunProgram(std::string_view program, std::string_view argument) {
   if (!DisplayRunProgram(program, argument)) {
+    BeginTask();
     RaiseFailure(kFileNotFound, program);
+    EndTask("could not run " + std::string(program));
     return false;
   }
   return true;

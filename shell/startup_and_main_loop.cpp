@@ -119,7 +119,7 @@ void ProgramEntry() {
 void MainLoop() {
   for (;;) {
     CloseFile(inputFile);
-    DisplayShowMapName(currentFileName.empty() ? "" : MapFileName(currentFileName));
+    DisplayShowMapName(SaveTargetText(currentFileName));
     PointerSample sample = MouseStatus();
     bool edited = false;
     if (toolWindow.visible == 1) edited = FieldClicks(sample);
@@ -164,6 +164,7 @@ void ExitScreen() {
   MouseHide();
   DrawExitScreen();
   MouseShow();
+  DisplayClosingScreen();
   WaitForKeyOrClick();
   DisplayEndProgram(0);
 }

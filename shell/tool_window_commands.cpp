@@ -40,6 +40,13 @@ bool UsableMapName(const std::string& name) {
 
 }  // namespace
 
+std::string SaveTargetText(const std::string& name) {
+  if (name.empty()) return "";
+  if (UsableMapName(name)) return MapFileName(name);
+  const char* why = name[0] == '.' ? " - no name before the dot" : " - name too long";
+  return name + why + ": Save and Load take 1 to 7 characters";
+}
+
 void ToolWindowConstruction(int16_t checkBoxState) {
   OpenToolWindow(5, 10, 100, 200);
   CreateToolWindowWidgets(checkBoxState);

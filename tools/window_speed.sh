@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Measures what the window program costs the machine, on a private Xvfb display with no
-# environment variables of its own: the processor time it takes (from /proc, all its threads) while
-# the editor idles, while the file-name box's caret blinks, while the pointer moves over the canvas,
-# while the tool window is dragged and while the 3D view spins, and its resident memory; prints
-# each figure beside its target. A benchmark: the figures depend on the machine.
-# Usage: window_speed.sh [path/to/korvane]. WINDOW_SPEED_SCREEN=WIDTHxHEIGHTxDEPTH sets the
-# display (1280x1024x24: the window at twice the size); WINDOW_SPEED_SECONDS each measurement's length
-# (5 s by default).
+# Measures what the window program costs the machine, on private Xvfb displays with no
+# environment variables of its own: the processor time it takes (from /proc, all its threads) and
+# how often it wakes (voluntary context switches of all its threads) while the editor idles,
+# while the file-name box's caret blinks, while the pointer moves over the canvas, while the tool
+# window is dragged and while the 3D view spins, and its resident memory; then the 3D view of a
+# 500-wall map spinning on a large display. Prints each figure beside its target. A benchmark:
+# the figures depend on the machine.
+# Usage: window_speed.sh [path/to/korvane ...]. Given several programs (a build before and after
+# a change), each is measured in turn and the table has a column for each.
+# WINDOW_SPEED_SCREEN=WIDTHxHEIGHTxDEPTH sets the first display (1280x1024x24: the window at twice
+# the size), WINDOW_SPEED_LARGE_SCREEN the large one (2560x1600x24: the window at three times),
+# WINDOW_SPEED_SECONDS each measurement's length (5 s by default).
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${WINDOW_SPEED_SECONDS:-5}
@@ -19,36 +23,73 @@ fail() {
   [ -s "$work/err" ] && { echo "--- korvane's standard error:" >&2; cat "$work/err" >&2; }
   exit 1
 }
-"$top/tools/packages.sh" xvfb xauth xdotool || { say "needed packages are missing" >&2; exit 2; }
-program=$(realpath "${1:-$top/build/korvane}" 2>/dev/null)
-[ -n "$program" ] && [ -x "$program" ] || { say "no program at ${1:-$top/build/korvane}" >&2; exit 2; }
+"$top/tools/packages.sh" xvfb xauth xdotool python3 || { say "needed packages are missing" >&2; exit 2; }
+programs=()
+for given in "${@:-$top/build/korvane}"; do
+  program=$(realpath "$given" 2>/dev/null)
+  [ -n "$program" ] && [ -x "$program" ] || { say "no program at $given" >&2; exit 2; }
+  programs+=("$program")
+done
 
 work=$(mktemp -d)
 xvfb=""
 korvane=""
-cleanup() {
+stop_all() {
   [ -n "$korvane" ] && kill "$korvane" 2>/dev/null && wait "$korvane" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  korvane="" xvfb=""
+}
+cleanup() {
+  stop_all
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-start_private_display "$work" "${WINDOW_SPEED_SCREEN:-1280x1024x24}"
-mkdir "$work/run"
-cp "$top"/examples/*.M3D "$work/run/"
-# The sample tower is loaded at start-up, so the 3D view has walls to spin.
-(cd "$work/run" && exec env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER -u SDL_AUDIODRIVER \
-  -u SDL_FRAMEBUFFER_ACCELERATION "$program" ABCDEFGtower >"$work/out" 2>"$work/err") &
-korvane=$!
-alive() { kill -0 "$korvane" 2>/dev/null; }
-wait_for_window 'Korvane.*' "$korvane"
+# A 500-wall map as the editor makes them: grid-snapped chains of a few walls each, from a fixed
+# pseudo-random sequence.
+python3 - >"$work/WALLS.M3D" <<'MAP'
+import sys
+seed = 4242
+def nxt(r):
+    global seed
+    seed = (seed * 1103515245 + 12345) % 2**32
+    return (seed >> 16) % r
+out = ["3D Map File v1.2"]
+x = y = left = 0
+for _ in range(500):
+    if left == 0:
+        x, y, left = nxt(60) * 10 - 300, nxt(44) * 10 - 220, 1 + nxt(8)
+    x2 = min(max(x + (nxt(9) - 4) * 10, -320), 319)
+    y2 = min(max(y + (nxt(9) - 4) * 10, -240), 239)
+    z2 = -nxt(100) if nxt(4) == 0 else -10
+    out.append(",".join(("-" if v < 0 else " ") + str(abs(v)) for v in (x, y, -10, x2, y2, z2)))
+    x, y, left = x2, y2, left - 1
+sys.stdout.write("\r\n".join(out) + "\r\n")
+MAP
 
-# The picture's place on the screen: the largest whole factor of 640 x 480 that fits, centred.
-eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-scale=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-[ "$scale" -ge 1 ] || scale=1
-left=$((X + (WIDTH - 640 * scale) / 2))
-topy=$((Y + (HEIGHT - 480 * scale) / 2))
+# start SCREEN ARGUMENT: a fresh display and folder with the sample maps and the 500-wall one,
+# and the program started there with the argument; sets the picture's place on the screen.
+start() {
+  stop_all
+  rm -f "$work/display" "$work/auth"
+  start_private_display "$work" "$1"
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  cp "$top"/examples/*.M3D "$work/WALLS.M3D" "$work/run/"
+  (cd "$work/run" && exec env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER -u SDL_AUDIODRIVER \
+    -u SDL_FRAMEBUFFER_ACCELERATION "$program" "$2" >"$work/out" 2>"$work/err") &
+  korvane=$!
+  wait_for_window 'Korvane.*' "$korvane"
+  # The largest whole factor of 640 x 480 that fits, centred.
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  scale=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
+  [ "$scale" -ge 1 ] || scale=1
+  left=$((X + (WIDTH - 640 * scale) / 2))
+  topy=$((Y + (HEIGHT - 480 * scale) / 2))
+  say "$program: window ${WIDTH}x$HEIGHT, picture at scale $scale"
+  sleep 2
+}
+alive() { kill -0 "$korvane" 2>/dev/null; }
 sx() { echo $((left + $1 * scale + scale / 2)); }
 sy() { echo $((topy + $1 * scale + scale / 2)); }
 move() { xdotool mousemove "$(sx "$1")" "$(sy "$2")"; }
@@ -60,7 +101,6 @@ click() {  # click X Y BUTTON
   xdotool mouseup "$3"
   sleep 0.3
 }
-say "window ${WIDTH}x$HEIGHT, picture at scale $scale"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() {  # utime + stime of process $1, every thread counted
@@ -71,33 +111,38 @@ cpu_ticks() {  # utime + stime of process $1, every thread counted
   echo $((${12} + ${13}))
 }
 memory() { sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status"; }
-# Write calls so far: each present of the window is one write of requests to the X server.
-writes() { sed -n 's/^syscw: //p' "/proc/$1/io"; }
+# Times any of the process's threads gave up the processor of its own accord: its wake-ups.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}'; }
 
-rows=()
-# measure FIGURE TARGET-PERCENT: the processor share of korvane and of the X server over the
-# measurement, while what the caller started runs.
+# Figures: name, target (percent of a core) and per program its cells.
+names=() targets=()
+declare -A cells
+figure=0
+# measure FIGURE TARGET-PERCENT: korvane's and the X server's processor share and korvane's
+# wake-ups a second over the measurement, while what the caller started runs.
 measure() {
   alive || fail "korvane ended before \"$1\""
   local k0 x0 w0 t0 k1 x1 w1 t1
   k0=$(cpu_ticks "$korvane")
   x0=$(cpu_ticks "$xvfb")
-  w0=$(writes "$korvane")
+  w0=$(wakeups "$korvane")
   t0=$(date +%s%N)
   sleep "$seconds"
   k1=$(cpu_ticks "$korvane")
   x1=$(cpu_ticks "$xvfb")
-  w1=$(writes "$korvane")
+  w1=$(wakeups "$korvane")
   t1=$(date +%s%N)
-  local share xshare rss rate
+  local share xshare rate
   share=$(awk -v d=$((k1 - k0)) -v t=$((t1 - t0)) -v h="$ticks" 'BEGIN{printf "%.1f", d / h * 1e11 / t}')
   xshare=$(awk -v d=$((x1 - x0)) -v t=$((t1 - t0)) -v h="$ticks" 'BEGIN{printf "%.1f", d / h * 1e11 / t}')
-  rss=$(($(memory "$korvane" VmRSS) / 1024))
   rate=$(awk -v d=$((w1 - w0)) -v t=$((t1 - t0)) 'BEGIN{printf "%.0f", d * 1e9 / t}')
-  local met=yes
-  awk -v s="$share" -v g="$2" 'BEGIN{exit !(s > g)}' && met=NO
-  rows+=("| $1 | $share % | ≤ $2 % | $met | $rate | $xshare % | $rss MB |")
-  say "$1: $share % of a core (X server $xshare %), $rate writes a second, resident $rss MB"
+  local met=""
+  awk -v s="$share" -v g="$2" 'BEGIN{exit !(s > g)}' && met=" (NO)"
+  names[$figure]=$1
+  targets[$figure]="≤ $2 %"
+  cells[$figure,$run]="$share %$met, X $xshare %, $rate wake-ups/s"
+  figure=$((figure + 1))
+  say "$1: $share % of a core (X server $xshare %), $rate wake-ups a second"
 }
 
 # Moves the pointer back and forth over the canvas in the background, 60 moves a second: $1 the
@@ -111,56 +156,92 @@ sweep() {
   xdotool "${chain[@]}" &
 }
 
-sleep 2
-measure "Idle editor (tool window hidden)" 2
+quit() {
+  xdotool key Escape
+  sleep 0.5
+  xdotool key space
+  for ((i = 0; i < 50; i++)); do alive || break; sleep 0.1; done
+  if alive; then say "korvane did not end after Escape and a key" >&2; fi
+}
 
-click 320 240 3  # shows the tool window
-click 54 50 1    # the file-name box: its caret blinks until Enter
-sleep 1
-measure "Idle editor, caret blinking in the file-name box" 2
-xdotool key Return
-sleep 0.3
+for ((run = 0; run < ${#programs[@]}; run++)); do
+  program=${programs[$run]}
+  figure=0
+  # The sample tower is loaded at start-up, so the 3D view has walls to spin.
+  start "${WINDOW_SPEED_SCREEN:-1280x1024x24}" ABCDEFGtower
+  small="${WIDTH}x$HEIGHT at scale $scale"
+  measure "Idle editor (tool window hidden)" 2
 
-move 200 300
-sleep 0.3
-sweep 0 200 300
-mover=$!
-sleep 1
-measure "Pointer moving over the canvas" 10
-wait "$mover"
+  click 320 240 3  # shows the tool window
+  click 54 50 1    # the file-name box: its caret blinks until Enter
+  sleep 1
+  measure "Idle editor, caret blinking in the file-name box" 2
+  xdotool key Return
+  sleep 0.3
 
-click 82 77 1  # 3D
-xdotool key Right Right Right Up
-sleep 1
-measure "3D view spinning, 60 frames a second" 15
-xdotool key q
-sleep 0.5
+  move 200 300
+  sleep 0.3
+  sweep 0 200 300
+  mover=$!
+  sleep 1
+  measure "Pointer moving over the canvas, 60 moves a second" 10
+  wait "$mover"
 
-click 320 240 3  # the tool window again
-move 15 15
-xdotool mousedown 1
-sleep 0.2
-sweep 1 15 15
-mover=$!
-sleep 1
-measure "Dragging the tool window" 10
-wait "$mover"
-xdotool mouseup 1
+  click 82 77 1  # 3D
+  xdotool key Right Right Right Up
+  sleep 1
+  measure "3D view of the tower spinning, 60 frames a second" 15
+  xdotool key q
+  sleep 0.5
 
-peak=$(($(memory "$korvane" VmHWM) / 1024))
-met=yes
-[ "$peak" -lt 40 ] || met=NO
-xdotool key Escape
-sleep 0.5
-xdotool key space
-for ((i = 0; i < 50; i++)); do alive || break; sleep 0.1; done
-if alive; then say "korvane did not end after Escape and a key" >&2; fi
+  click 320 240 3  # the tool window again
+  move 15 15
+  xdotool mousedown 1
+  sleep 0.2
+  sweep 1 15 15
+  mover=$!
+  sleep 1
+  measure "Dragging the tool window, 60 moves a second" 10
+  wait "$mover"
+  xdotool mouseup 1
+
+  peak=$(($(memory "$korvane" VmHWM) / 1024))
+  quit
+
+  # The 500-wall map on the large display.
+  start "${WINDOW_SPEED_LARGE_SCREEN:-2560x1600x24}" ABCDEFGwalls
+  large="${WIDTH}x$HEIGHT at scale $scale"
+  measure "Idle editor, 500 walls, large display" 2
+  click 320 240 3  # shows the tool window
+  click 82 77 1    # 3D
+  xdotool key Right Right Right Up
+  sleep 1
+  measure "3D view of 500 walls spinning, large display" 10
+  xdotool key q
+  sleep 0.5
+  peak=$((peak > $(memory "$korvane" VmHWM) / 1024 ? peak : $(memory "$korvane" VmHWM) / 1024))
+  quit
+  names[$figure]="Peak resident memory"
+  targets[$figure]="< 40 MB"
+  cells[$figure,$run]="$peak MB"
+  figure=$((figure + 1))
+done
+stop_all
 
 echo
-echo "On $(nproc) processors, a ${WIDTH}x$HEIGHT window at scale $scale, $seconds s a figure; writes"
-echo "to the X server a second (one per present) and the server's own share beside:"
+echo "On $(nproc) processors (load $(cut -d' ' -f1-3 /proc/loadavg)), the window $small and"
+echo "on the large display $large, $seconds s a figure; the X server's share and"
+echo "korvane's wake-ups a second beside:"
 echo
-echo "| Figure | Korvane | Target | Met | Writes a second | X server | Resident |"
-echo "|---|---|---|---|---|---|---|"
-printf '%s\n' "${rows[@]}"
-echo "| Peak resident memory | $peak MB | < 40 MB | $met | | | |"
+header="| Figure | Target |" rule="|---|---|"
+for ((run = 0; run < ${#programs[@]}; run++)); do
+  header+=" ${programs[$run]} |"
+  rule+="---|"
+done
+echo "$header"
+echo "$rule"
+for ((f = 0; f < figure; f++)); do
+  line="| ${names[$f]} | ${targets[$f]} |"
+  for ((run = 0; run < ${#programs[@]}; run++)); do line+=" ${cells[$f,$run]:-} |"; done
+  echo "$line"
+done

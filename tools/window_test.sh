@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Uses the window program as a person would, on a private Xvfb display of 1600 x 1200 (2.5 times
-# the screen): checks the title, the icon and the smallest size, the grid drawn one whole scaled
-# pixel a line in full screen and at 900 x 500; then hides the tool window, draws a triangle with
-# four clicks, shows the window, types a name (the title takes it), saves, flies through it in 3D
-# and comes back with Q, edits it with E (no terminal: in a terminal window), quits with Escape
-# and a key.
+# the screen): checks -h and -V, the title, the icon and the smallest size, the grid drawn one
+# whole scaled pixel a line in full screen and at 900 x 500; then hides the tool window, clicks in
+# the black margin (no point placed, the window stays hidden), draws a triangle with four clicks,
+# shows the window, types a name too long to save (the title says so, Save writes nothing), a
+# name whose save fails (the title shows the failure for a few seconds), then TRI (the title takes
+# it), saves, flies through it in 3D and comes back with Q, edits it with E (no terminal: in a
+# terminal window), and closes the window from the window manager while the file-name box is
+# edited: the closing screen, then a key ends it. A second run closes the window in the 3D view
+# (the closing screen), then again (the program ends at once).
 # Passes when every picture check holds, TRI.M3D holds exactly the walls clicked, the editor came
 # back from 3D with them, nothing was written to standard error and the program exited with 0.
 # Usage: window_test.sh [path/to/korvane]. WINDOW_TEST_SHOTS=DIR keeps screenshots in DIR;
 # WINDOW_TEST_SIZE=WIDTHxHEIGHT is the size of the drawing part (900x500 by default).
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
-limit=60
+limit=120
 
 # The whole run lives under one deadline, so that no wait can hang it.
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
@@ -29,6 +33,11 @@ fi
 for tool in Xvfb xauth xdotool xprop evilwm; do
   command -v "$tool" >/dev/null || { say "$tool is not installed" >&2; exit 2; }
 done
+# -h and -V, as the whole command line, are --help and --version, and open no window.
+[ "$(env -u DISPLAY "$program" -V)" = "$(env -u DISPLAY "$program" --version)" ] ||
+  { say "FAILED: korvane -V differs from --version" >&2; exit 1; }
+[ "$(env -u DISPLAY "$program" -h)" = "$(env -u DISPLAY "$program" --help)" ] ||
+  { say "FAILED: korvane -h differs from --help" >&2; exit 1; }
 # Reading the screen back needs ImageMagick; without it the picture checks are left out.
 screen_checks=0
 command -v import >/dev/null && screen_checks=1
@@ -269,6 +278,23 @@ expect_grid "at $size"
 click 320 400 3
 expect_shown 15 15 $grey "the canvas after the right click hid the tool window"
 
+# Presses in the black margin left of the picture are not the program's: a left click there would
+# land on the picture's edge and start the chain there (TRI.M3D would show it), a right click
+# would show the tool window, and a press there released over the picture is no click either.
+[ "$px" -gt "$wx" ] || fail "no margin left of the picture at $size"
+margin_x=$(((wx + px) / 2))
+margin() {  # margin BUTTON: press in the margin; release there, or over the picture with "drag"
+  xdotool mousemove "$margin_x" "$(sy 240)" && sleep 0.05 && xdotool mousedown "$1" && sleep 0.1 ||
+    fail "xdotool could not press in the margin"
+  [ "${2:-}" = drag ] && xdotool mousemove "$(sx 100)" "$(sy 300)" && sleep 0.1
+  xdotool mouseup "$1" && sleep 0.15 || fail "xdotool could not release"
+}
+margin 1
+margin 3
+margin 1 drag
+sleep 0.3
+expect_shown 15 15 $grey "the canvas after clicks in the margin"
+
 # A triangle of points off the grid, one near the far corner, so that an error in the pointer's
 # scale or offset moves a point.
 ax=203 ay=147 bx=611 by=163 cx=317 cy=469
@@ -282,13 +308,54 @@ expect_shown $bx $by $light_blue "the marker of the second point"
 click 320 400 3
 expect_shown 15 15 $blue "the tool window shown again by the right click"
 
-# The file-name box spans (10, 40) to (99, 60) at the window's start place.
+# The file-name box spans (10, 40) to (99, 60) at the window's start place; typing replaces
+# what it holds after Backspaces.
+name_box() {
+  click 54 50 1
+  xdotool key --delay 30 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace \
+    BackSpace BackSpace BackSpace || fail "xdotool could not press Backspace"
+  xdotool type --delay 120 "$1" || fail "xdotool could not type"
+  sleep 0.1
+  xdotool key Return
+  sleep 0.2
+}
+# Saves a copy of the window's frame and title for the lead to look at, when asked to.
+title_shot() {
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] || return 0
+  xprop -id "$window" WM_NAME _NET_WM_NAME >"$WINDOW_TEST_SHOTS/window_test-$1.title" 2>&1
+  snapshot "$1"
+}
 expect_title Korvane "before a map was named"
-click 54 50 1
-xdotool type --delay 120 TRI || fail "xdotool could not type"
-sleep 0.1
-xdotool key Return
-sleep 0.2
+
+# Save takes names of 1 to 7 characters: the title says a longer one cannot be saved, and Save
+# writes nothing.
+name_box dungeon12
+expect_title "Korvane - dungeon12 - name too long: Save and Load take 1 to 7 characters" \
+  "after dungeon12 was typed"
+title_shot too-long
+click 77 107 1
+sleep 0.5
+ls "$work/run" | grep -qi dungeon && fail "Save wrote a file for dungeon12: $(ls "$work/run")"
+
+# A save that fails (a folder in the way) is in the title for a few seconds, then the title
+# names the map again.
+mkdir "$work/run/FAIL.M3D"
+name_box FAIL
+expect_title "Korvane - FAIL.M3D" "after FAIL was typed"
+click 77 107 1
+failed="Korvane - FAIL.M3D - could not save: Path/File access error"
+expect_title "$failed" "after the failed save"
+title_shot failed-save
+sleep 1.5
+[ "$(xdotool getwindowname "$window")" = "$failed" ] || fail "the failure left the title within 2 s"
+for ((i = 0; ; i++)); do
+  [ "$(xdotool getwindowname "$window")" = "Korvane - FAIL.M3D" ] && break
+  [ $i -ge 300 ] && fail "the failure stayed in the title for more than 30 s"
+  sleep 0.1
+done
+say "the failed save was in the title for $((i / 10 + 2)) s or so"
+
+name_box TRI
 expect_title "Korvane - TRI.M3D" "after TRI was typed in the file-name box"
 snapshot named
 
@@ -324,13 +391,24 @@ done
   fail "the terminal window was asked to run: $(cat "$work/terminal")"
 expect_shown $bx $by $light_blue "the marker of the second point after the edit"
 
-# Escape leads to the closing screen; any key there ends the program.
-xdotool key Escape
-expect_shown 15 15 $black "the closing screen after Escape"
+# The window manager's close request (evilwm: Ctrl+Alt+Escape) while the file-name box is being
+# edited ends the editing and leads to the closing screen, as Escape does (canvas pixel (35, 225)
+# lies on the title's light-grey top stroke); a key there ends the program.
+closing_screen() {
+  expect_shown 15 15 $black "$1"
+  expect_shown 35 225 $grey "$1"
+  alive || fail "korvane ended at once: $1"
+}
+close_request() { xdotool key ctrl+alt+Escape || fail "xdotool could not ask to close the window"; }
+click 320 400 3
+expect_shown 15 15 $blue "the tool window shown after the edit"
+click 54 50 1
+close_request
+closing_screen "the closing screen after the close request"
 i=0
 while alive; do
   i=$((i + 1))
-  [ $i -gt 20 ] && fail "korvane did not end after Escape and a key"
+  [ $i -gt 20 ] && fail "korvane did not end after the closing screen and a key"
   xdotool key space 2>/dev/null
   sleep 0.5
 done
@@ -339,6 +417,33 @@ status=$?
 korvane=""
 [ "$status" -eq 0 ] || fail "korvane exited with status $status"
 [ -s "$work/err" ] && fail "korvane wrote to standard error"
+
+# In the 3D view a close request ends the view and leads to the closing screen; a second close
+# request ends the program at once.
+(cd "$work/run" && exec "$program" ABCDEFGtri </dev/null >"$work/out" 2>"$work/err") &
+korvane=$!
+wait_for_window "Korvane - TRI.M3D" "$korvane"
+geometry
+xdotool mousemove "$(sx 320)" "$(sy 400)"
+expect_shown 15 15 $grey "the second run with TRI.M3D loaded"
+click 320 400 3
+expect_shown 15 15 $blue "the tool window in the second run"
+click 82 77 1
+expect_shown 15 15 $black "the 3D view in the second run"
+sleep 0.3
+close_request
+closing_screen "the closing screen after a close request in the 3D view"
+close_request
+for ((i = 0; ; i++)); do
+  alive || break
+  [ $i -ge 50 ] && fail "korvane did not end within 5 s of the second close request"
+  sleep 0.1
+done
+wait "$korvane"
+status=$?
+korvane=""
+[ "$status" -eq 0 ] || fail "korvane exited with status $status after the second close request"
+[ -s "$work/err" ] && fail "korvane wrote to standard error in the second run"
 
 # Canvas points as map coordinates: x - 320, y - 240, heights -10, CR LF after every line.
 number() { if [ "$1" -lt 0 ]; then printf '%d' "$1"; else printf ' %d' "$1"; fi; }

@@ -15,7 +15,8 @@ void DisplayModeChanged() {}
 void DisplayPageShown() {}
 void DisplayBeep(float, float) {}
 void DisplayShowMapName(std::string_view) {}
-void ShowFailureMessage(std::string_view) {}  // the log or standard error holds the failure
+void DisplayShowFailure(std::string_view, int16_t) {}  // the log or standard error holds it
+void DisplayClosingScreen() {}
 ClockReading DisplayClock() { return LocalClock(); }
 bool DisplayRunProgram(std::string_view, std::string_view) { return false; }
 

@@ -13,6 +13,7 @@
 #include "platform/programs.h"
 
 HeadlessConfig headless;
+std::string headlessFailureShown;
 
 namespace {
 
@@ -64,6 +65,7 @@ void HeadlessReset() {
   script = ScriptState{};
   pollCount = 0;
   pollsAfterScript = 0;
+  headlessFailureShown.clear();
 }
 
 bool HeadlessLoadScript(std::string_view text, std::string& error) {
@@ -125,7 +127,10 @@ void DisplayBeep(float frequency, float ticks) {
 
 void DisplayShowMapName(std::string_view) {}  // no window, no title
 
-void ShowFailureMessage(std::string_view) {}  // the log and the trace hold the failure
+// No title to show a failure in; kept for the tests.
+void DisplayShowFailure(std::string_view message, int16_t) { headlessFailureShown = message; }
+
+void DisplayClosingScreen() {}
 
 ClockReading DisplayClock() { return headless.clockFixed ? headless.fixedClock : LocalClock(); }
 

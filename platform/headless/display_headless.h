@@ -16,6 +16,9 @@ struct HeadlessConfig {
 };
 extern HeadlessConfig headless;
 
+// The message DisplayShowFailure was last given ("" since the reset), for tests.
+extern std::string headlessFailureShown;
+
 // Puts the back end in its start state: pointer at (0, 0) with no button down, no keys, no
 // script, poll counters at zero, the default configuration.
 void HeadlessReset();

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/headless/display_headless.h"
 #include "platform/pointer_and_system.h"
+#include "platform/program_options.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
 
@@ -35,7 +36,8 @@ constexpr char kHelp[] =
     "  --disk-full-after BYTES  file writes fail as on a full disk after BYTES bytes\n"
     "  --log-full-after BYTES   ERROR.LOG fills up as on a full disk once it holds BYTES bytes\n"
     "  -- ARGUMENT...           the program's own argument text\n"
-    "  --help, --version        print this text or the version (as the only argument)\n"
+    "  -h, --help               print this text (as the only argument)\n"
+    "  -V, --version            print the version (as the only argument)\n"
     "Script lines (blank lines and lines beginning with # are skipped):\n"
     "  move X Y                 the pointer moves to X, Y\n"
     "  press left|right         a button goes down\n"
@@ -94,14 +96,16 @@ bool ParseClock(std::string_view text, ClockReading& clock) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only the whole argument list "--help" or "--version" asks for these.
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::printf("%s%s", kUsage, kHelp);
-    return 0;
-  }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::puts("korvane-headless " KORVANE_VERSION);
-    return 0;
+  // Only the whole argument list asks for these.
+  switch (OptionOf(argc, argv)) {
+    case ProgramOption::kHelp:
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    case ProgramOption::kVersion:
+      std::puts("korvane-headless " KORVANE_VERSION);
+      return 0;
+    case ProgramOption::kRun:
+      break;
   }
   HeadlessReset();
   std::string scriptPath;

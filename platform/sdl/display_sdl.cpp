@@ -27,9 +27,12 @@ WindowState win{};
 namespace {
 
 constexpr int64_t kFrameNanos = 1000000000 / 60;
-constexpr int64_t kIdleYieldNanos = 500000;   // what one idle poll rests
-constexpr int64_t kRestBatchNanos = 4000000;  // idle polls rest together once this much is owed
-constexpr int64_t kProgramPollNanos = 10 * 1000 * 1000;
+constexpr int64_t kIdleYieldNanos = 500000;  // what one idle poll rests
+// Idle polls rest together once this much is owed; a rest ends early when input comes.
+constexpr int64_t kRestBatchNanos = 25000000;
+// How often the window looks whether an external program has ended, when no event wakes it.
+constexpr int64_t kProgramPollNanos = 50000000;
+constexpr int64_t kFailureShownNanos = 8000000000;  // a failure stays in the title this long
 constexpr char kTitle[] = "Korvane";
 
 void Refuse(const char* why) {
@@ -92,17 +95,42 @@ void OpenWindow() {
 }
 
 void EndIfClosed() {
-  if (win.closeRequested) DisplayEndProgram(0);
+  if (win.endNow) DisplayEndProgram(0);
 }
+
+// The title: the program, what the program said about the map, and the last failure while it
+// is fresh.
+void ShowTitle() {
+  std::string title = kTitle;
+  if (!win.mapText.empty()) title.append(" - ").append(win.mapText);
+  if (!win.failure.empty()) title.append(" - ").append(win.failure);
+  if (title == win.title) return;
+  win.title = title;
+  if (win.open) SDL_SetWindowTitle(win.window, title.c_str());
+}
+
+void ForgetStaleFailure() {
+  if (!win.failure.empty() && MonotonicNanos() >= win.failureUntil) {
+    win.failure.clear();
+    ShowTitle();
+  }
+}
+
+bool PresentDue() { return MonotonicNanos() - win.lastPresent >= kFrameNanos; }
 
 void PresentWhenDue() {
-  if (MonotonicNanos() - win.lastPresent >= kFrameNanos && PictureDiffers()) PresentPicture();
+  if (PresentDue() && PictureDiffers()) PresentPicture();
 }
 
-// The duties every poll shares: input in, the picture out when due, a short rest when idle.
-// Idle polls rest in batches, and input is taken in after each rest and after input: a waiting
-// program then wakes 250 times a second instead of 2000 and still polls as often (the caret of
-// the file-name box blinks by polls), with input at most a few milliseconds late.
+// Rests up to nanos, or until an event arrives.
+void RestUntilEvent(int64_t nanos) {
+  SDL_WaitEventTimeout(nullptr, int(std::max<int64_t>(1, nanos / 1000000)));
+}
+
+// The duties every poll shares: input in, the picture out when due, a rest when idle. Idle
+// polls rest in batches, each rest cut short by the next event, and input is taken in after each
+// rest and after input: a waiting program wakes 40 times a second instead of 2000 and still polls
+// as often (the caret of the file-name box blinks by polls), and input is taken in when it comes.
 void Poll() {
   OpenWindow();
   if (!win.open) return;
@@ -110,6 +138,7 @@ void Poll() {
   if (win.pumpDue) {
     input = PumpEvents(true);
     EndIfClosed();
+    ForgetStaleFailure();
     win.pumpDue = false;
   }
   PresentWhenDue();
@@ -119,7 +148,13 @@ void Poll() {
   }
   win.restOwed += kIdleYieldNanos;
   if (win.restOwed >= kRestBatchNanos) {
-    SleepUntilNanos(MonotonicNanos() + win.restOwed);
+    int64_t rest = win.restOwed;
+    // A change not yet shown is shown on time.
+    if (!PresentDue() && PictureDiffers()) {
+      rest = std::min(rest, win.lastPresent + kFrameNanos - MonotonicNanos());
+    }
+    RestSoundWhenQuiet();
+    RestUntilEvent(rest);
     win.restOwed = 0;
     win.pumpDue = true;
   }
@@ -154,7 +189,9 @@ RawPointer DisplayPollPointer() {
 
 std::string DisplayPollKey() {
   Poll();
-  if (win.keys.empty()) return "";
+  // On its way to the closing screen every key read is Escape: it ends the text box's editing
+  // and the 3D view, and then the main loop.
+  if (win.keys.empty()) return win.closeRequested ? "\x1b" : "";
   std::string key = win.keys.front();
   win.keys.pop_front();
   return key;
@@ -178,19 +215,38 @@ void DisplayPageShown() {
   win.lastPage = target;
   PumpEvents(true);
   EndIfClosed();
+  ForgetStaleFailure();
   if (PictureDiffers()) PresentPicture();  // a still view costs nothing
 }
 
 void DisplayShowMapName(std::string_view name) {
-  std::string title = kTitle;
-  if (!name.empty()) title.append(" - ").append(name);
-  if (title == win.title) return;
-  win.title = title;
-  if (win.open) SDL_SetWindowTitle(win.window, title.c_str());
+  if (name == win.mapText) return;
+  // A failure is about the map the title named when it came; before the first title (the map
+  // named on the command line) it is about the one named now.
+  if (!win.failureMap.empty()) win.failure.clear();
+  win.mapText = name;
+  ShowTitle();
 }
 
-// The window has no room beside the picture: the log holds the failure.
-void ShowFailureMessage(std::string_view) {}
+void DisplayShowFailure(std::string_view message, int16_t) {
+  win.failure = message;
+  win.failureMap = win.mapText;
+  win.failureUntil = MonotonicNanos() + kFailureShownNanos;
+  ShowTitle();
+  // Started from a terminal, the message is there too; from a desktop standard error goes to a
+  // log nobody reads, and the title is enough.
+  if (isatty(STDERR_FILENO) == 1) {
+    std::string line = "korvane: ";
+    if (!win.mapText.empty()) line.append(win.mapText).append(": ");
+    line.append(message).append("\n");
+    std::fputs(line.c_str(), stderr);
+  }
+}
+
+void DisplayClosingScreen() {
+  win.closeRequested = false;
+  win.closingScreen = true;
+}
 
 ClockReading DisplayClock() { return LocalClock(); }
 
@@ -204,7 +260,11 @@ bool DisplayRunProgram(std::string_view program, std::string_view argument) {
   }
   while (!ProgramFinished(running)) {
     KeepAnswering();
-    SleepUntilNanos(MonotonicNanos() + kProgramPollNanos);
+    if (win.open) {
+      RestUntilEvent(kProgramPollNanos);
+    } else {
+      SleepUntilNanos(MonotonicNanos() + kProgramPollNanos);
+    }
   }
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/graphics_surface.h"
+#include "platform/picture_scale.h"
 #include "platform/sdl/window_sdl.h"
 
 namespace {
@@ -97,11 +98,23 @@ void ToggleFullScreen() {
   win.windowDirty = true;
 }
 
+// The window manager asks to close the window (its close button): the first request takes the
+// program to its closing screen, as Escape does, dropping the keys not yet read; a second one,
+// or one while the closing screen is up, ends the program at once.
+void TakeCloseRequest() {
+  if (win.closeRequested || win.closingScreen) {
+    win.endNow = true;
+    return;
+  }
+  win.closeRequested = true;
+  win.keys.clear();
+}
+
 // A window event: a close request, or a change that needs the whole picture drawn again.
 void TakeWindowEvent(const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      win.closeRequested = true;
+      TakeCloseRequest();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       KeepMinimumSize();
@@ -118,13 +131,31 @@ void TakeWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
+// Whether a window point lies on the picture, not in the black margin around it.
+bool OnPicture(int x, int y) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win.window, &w, &h);
+  const PicturePlace p = PlaceInOutput(w, h);
+  return x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height;
+}
+
 // A button going down or up; a press is latched (when input is kept) so a tap between two
-// polls still counts.
+// polls still counts. A press in the margin around the picture is not handed over (the
+// program would see it on the picture's edge), nor is its release; the pointer still moves.
 void TakeButton(const SDL_MouseButtonEvent& b, bool keepInput) {
   win.windowX = b.x;
   win.windowY = b.y;
   uint32_t bit = b.button == SDL_BUTTON_LEFT ? 1u : b.button == SDL_BUTTON_RIGHT ? 2u : 0u;
-  TakeButtonEvent(win.buttons, bit, b.type == SDL_MOUSEBUTTONDOWN, keepInput, MonotonicNanos());
+  const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+  if (down && !OnPicture(b.x, b.y)) {
+    win.marginPresses |= bit;
+    return;
+  }
+  if (!down && (win.marginPresses & bit)) {
+    win.marginPresses &= ~bit;
+    return;
+  }
+  TakeButtonEvent(win.buttons, bit, down, keepInput, MonotonicNanos());
 }
 
 }  // namespace
@@ -147,6 +178,7 @@ bool PumpEvents(bool keepInput) {
   // key, so that a keystroke hands over exactly one key.
   std::string keypad;     // a keypad key whose text event (NumLock on) would carry it instead
   bool justSent = false;  // the previous event was a key handed over without text
+  bool closed = false;    // a close request came in this batch
   SDL_PumpEvents();
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     bool sent = false;
@@ -156,9 +188,12 @@ bool PumpEvents(bool keepInput) {
     }
     switch (e.type) {
       case SDL_QUIT:
-        win.closeRequested = true;
+        // Closing the last window brings this too, after the window's own close request.
+        if (!closed) TakeCloseRequest();
+        closed = true;
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
         TakeWindowEvent(e.window);
         break;
       case SDL_RENDER_TARGETS_RESET:

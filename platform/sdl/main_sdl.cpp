@@ -1,10 +1,12 @@
 // The window program's entry: takes the arguments and the program's folder, then runs Korvane.
+#include <SDL.h>
+
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "platform/files.h"
 #include "platform/pointer_and_system.h"
+#include "platform/program_options.h"
 #include "platform/text_file.h"
 #include "shell/startup_and_main_loop.h"
 
@@ -16,23 +18,29 @@ constexpr char kUsage[] =
     "The argument text's characters from the eighth on name a map to load at start-up\n"
     "(korvane ABCDEFGhouse loads HOUSE.M3D); maps, ERROR.LOG and the temporary files are\n"
     "in the current folder.\n"
-    "  korvane --help     prints this text\n"
-    "  korvane --version  prints the version\n"
+    "  korvane -h, --help     prints this text\n"
+    "  korvane -V, --version  prints the version\n"
     "See korvane(1) for the keys.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only the whole argument list "--help" or "--version" is an option; any other text is the
-  // program's argument text, so these two never reach the window.
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  // Only the whole argument list is an option; any other text is the program's argument text,
+  // so these two never reach the window.
+  switch (OptionOf(argc, argv)) {
+    case ProgramOption::kHelp:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case ProgramOption::kVersion:
+      std::puts("korvane " KORVANE_VERSION);
+      return 0;
+    case ProgramOption::kRun:
+      break;
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::puts("korvane " KORVANE_VERSION);
-    return 0;
-  }
+  // Interrupt and terminate signals end the program at once, as they always have: left to SDL
+  // they would arrive as a request to close the window, which now leads to the closing screen.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");  // the window's close request is enough
   for (int i = 1; i < argc; ++i) programArguments.emplace_back(argv[i]);
   programFolder = ExecutableFolder();
   // The window opens with the first screen mode, after the start-up text has been written.

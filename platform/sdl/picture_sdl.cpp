@@ -12,14 +12,16 @@
 #include "platform/cursor_picture.h"
 #include "platform/graphics_surface.h"
 #include "platform/palette.h"
+#include "platform/picture_changes.h"
 #include "platform/picture_scale.h"
 #include "platform/sdl/window_sdl.h"
 
 namespace {
 
 constexpr int kScreenPixels = kScreenWidth * kMode12Height;
-// Changed rows closer than this are sent as one rectangle: fewer, slightly larger updates.
-constexpr int kJoinGapRows = 8;
+// The unchanged window pixels worth copying to save a rectangle's request, as measured with
+// the 3D view of 500 walls at three window pixels a screen pixel; see JoinGap.
+constexpr int kJoinGapPixels = 400;
 
 struct Picture {
   bool valid;           // shown[] is what the window shows
@@ -30,11 +32,14 @@ struct Picture {
   uint32_t colours[16];  // the palette in the target's pixel format
   uint32_t seenChange;   // surface.changeCount when the picture was last compared
   int16_t seenPage;
-  CursorView cursor;             // the cursor as last drawn into the picture
-  uint8_t shown[kScreenPixels];  // colour numbers as shown, the cursor drawn in
-  uint8_t next[kScreenPixels];
-  std::vector<uint32_t> line;  // one frame row being enlarged
-  SDL_Surface* shadow;         // a 32-bit copy of the window for a target of another depth
+  CursorView cursor;  // the cursor as last drawn into the picture
+  uint8_t* shown;     // colour numbers as shown, the cursor drawn in: one of the two buffers
+  uint8_t* next;      // the picture to show, the other one
+  uint8_t buffers[2][kScreenPixels];
+  std::vector<uint32_t> line;   // one frame row being enlarged
+  SDL_Surface* shadow;          // a 32-bit copy of the window for a target of another depth
+  PictureChanges changes;       // what the last present found
+  std::vector<SDL_Rect> rects;  // its boxes in window pixels
 };
 
 Picture pic{};
@@ -101,45 +106,27 @@ void DrawRow(SDL_Surface* into, int y, int x0, int x1) {
   }
 }
 
-// Screen rows top .. end - 1 that changed, between columns low and high - 1.
-struct Band {
-  int top, end, low, high;
-};
+// Unchanged screen pixels a row's runs of changes may have between them and still be sent as
+// one: a screen pixel is factor x factor window pixels.
+int JoinGap(int factor) { return std::max(8, kJoinGapPixels / (factor * factor)); }
 
-void SendBand(const SDL_Surface* into, Band& band, std::vector<SDL_Rect>& rects) {
-  if (band.top >= 0) {
-    SDL_Rect r = WindowRect(into, band.top, band.end, band.low, band.high);
-    if (r.w > 0) rects.push_back(r);
-  }
-  band = Band{-1, 0, kScreenWidth, 0};
-}
-
-// Draws what differs between next and shown, each row only where it differs, or all of the
-// picture; returns the window rectangles to send: bands of changed rows, joined when close.
-std::vector<SDL_Rect> DrawChanges(SDL_Surface* into, bool everything) {
-  std::vector<SDL_Rect> rects;
+// Draws what differs between next and shown, or all of the picture, and lists the window
+// rectangles to send in pic.rects. Only the runs of changed columns are enlarged, and they are
+// sent in boxes that follow them from row to row, so the X server copies little more than what
+// changed.
+void DrawChanges(SDL_Surface* into, bool everything) {
+  pic.rects.clear();
   if (everything) {
     for (int y = 0; y < pic.rows; ++y) DrawRow(into, y, 0, kScreenWidth);
-    rects.push_back(SDL_Rect{0, 0, into->w, into->h});
-    return rects;
+    pic.rects.push_back(SDL_Rect{0, 0, into->w, into->h});
+    return;
   }
-  Band band{-1, 0, kScreenWidth, 0};
-  for (int y = 0; y < pic.rows; ++y) {
-    const uint8_t* a = pic.next + y * kScreenWidth;
-    const uint8_t* b = pic.shown + y * kScreenWidth;
-    if (!std::memcmp(a, b, kScreenWidth)) continue;
-    int x0 = 0, x1 = kScreenWidth;
-    while (a[x0] == b[x0]) ++x0;
-    while (a[x1 - 1] == b[x1 - 1]) --x1;
-    DrawRow(into, y, x0, x1);
-    if (band.top >= 0 && y - band.end > kJoinGapRows) SendBand(into, band, rects);
-    if (band.top < 0) band.top = y;
-    band.end = y + 1;
-    band.low = std::min(band.low, x0);
-    band.high = std::max(band.high, x1);
+  FindChanges(pic.next, pic.shown, kScreenWidth, pic.rows, JoinGap(pic.place.factor), pic.changes);
+  for (const ChangedRun& run : pic.changes.runs) DrawRow(into, run.y, run.x0, run.x1);
+  for (const ChangeBox& box : pic.changes.boxes) {
+    const SDL_Rect r = WindowRect(into, box.top, box.end, box.x0, box.x1);
+    if (r.w > 0) pic.rects.push_back(r);
   }
-  SendBand(into, band, rects);
-  return rects;
 }
 
 }  // namespace
@@ -179,18 +166,23 @@ void PresentPicture() {
   if (everything) StartOver(target);
   // A surface of another depth is drawn through a 32-bit copy; without one nothing is drawn.
   if (!pic.shadow && target->format->BytesPerPixel != 4) return;
+  if (!pic.shown) {
+    pic.shown = pic.buffers[0];
+    pic.next = pic.buffers[1];
+  }
   pic.rows = ShownRows();
   pic.cursor = CursorNow();
   ComposeWithCursor(VisiblePixels(), pic.rows, pic.cursor, pic.next);
   SDL_Surface* into = pic.shadow ? pic.shadow : target;
   if (SDL_MUSTLOCK(into)) SDL_LockSurface(into);
-  std::vector<SDL_Rect> rects = DrawChanges(into, everything);
+  DrawChanges(into, everything);
+  std::vector<SDL_Rect>& rects = pic.rects;
   if (SDL_MUSTLOCK(into)) SDL_UnlockSurface(into);
   if (pic.shadow) {
     for (SDL_Rect& r : rects) SDL_BlitSurface(pic.shadow, &r, target, &r);
   }
   if (!rects.empty()) SDL_UpdateWindowSurfaceRects(win.window, rects.data(), int(rects.size()));
-  std::memcpy(pic.shown, pic.next, size_t(kScreenWidth) * pic.rows);
+  std::swap(pic.shown, pic.next);
   pic.valid = true;
   pic.seenChange = surface.changeCount;
   pic.seenPage = surface.visiblePage;

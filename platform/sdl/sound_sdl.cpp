@@ -19,7 +19,10 @@ struct Sound {
   bool tried;
   SDL_AudioDeviceID device;
   int rate;
+  uint64_t lastTone;  // SDL ticks (ms) when the last tone was queued
 };
+
+constexpr uint64_t kQuietMillis = 3000;  // how long a device with nothing to play stays open
 Sound sound{};
 
 // Points standard error at /dev/null; returns the descriptor that restores it (-1: unchanged).
@@ -73,6 +76,14 @@ void CloseSound() {
   sound.device = 0;
 }
 
+void RestSoundWhenQuiet() {
+  if (sound.device == 0 || SDL_GetTicks64() - sound.lastTone < kQuietMillis) return;
+  if (SDL_GetQueuedAudioSize(sound.device) != 0) return;
+  CloseSound();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sound.tried = false;
+}
+
 void DisplayBeep(float frequency, float ticks) {
   Tone tone{};
   if (!AudibleTone(frequency, ticks, tone) || !OpenSound()) return;
@@ -91,4 +102,5 @@ void DisplayBeep(float frequency, float ticks) {
     if (phase >= 1) phase -= 1;
   }
   SDL_QueueAudio(sound.device, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
+  sound.lastTone = SDL_GetTicks64();
 }

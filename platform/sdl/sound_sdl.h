@@ -4,3 +4,7 @@
 
 // Closes the sound device, if one was opened.
 void CloseSound();
+
+// Closes the sound device once its tones have played and it has been quiet for a while: an open
+// device wakes the program every few milliseconds even in silence. The next beep opens it again.
+void RestSoundWhenQuiet();

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/graphics_surface.h"
+#include "platform/number_text.h"
 #include "platform/headless/headless_script.h"
 #include "platform/tone.h"
 #include "platform/web/web_frame.h"
@@ -148,11 +149,17 @@ void DisplayShowMapName(std::string_view name) {
   korvane_web_title(title.c_str());
 }
 
-ClockReading DisplayClock() { return LocalClock(); }
-
-void ShowFailureMessage(std::string_view text) {
-  korvane_web_show_failure(std::string(text).c_str());
+// Beside the canvas: what failed, and the line the error log has just recorded for it.
+void DisplayShowFailure(std::string_view message, int16_t code) {
+  std::string text(message);
+  text.append(" (ERROR.LOG: Error No. ").append(NumberText(code)).append(" Occured.)");
+  korvane_web_show_failure(text.c_str());
 }
+
+// The page has no window manager to close it.
+void DisplayClosingScreen() {}
+
+ClockReading DisplayClock() { return LocalClock(); }
 
 bool DisplayRunProgram(std::string_view, std::string_view argument) {
   // A script's run takes no input from the page, so the editor would wait for ever: the editor

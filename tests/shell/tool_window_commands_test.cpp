@@ -155,3 +155,24 @@ TEST_F(ToolWindowCommandsTest, SaveAndLoadTakeBaseNamesOfOneToSevenCharacters) {
 }
 
 }  // namespace
+
+// The title says what Save will do with the name in the box: the file it writes, or why it
+// writes none (Load and Save take 1 to 7 characters before the extension).
+TEST(SaveTargetText, NamesTheFileSaveWritesOrWhyNone) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"house", "house.M3D"},
+      {"HOUSE.M3D", "HOUSE.M3D"},
+      {"a.b.c", "a.M3D"},
+      {"dungeon", "dungeon.M3D"},
+      {"dungeon1", "dungeon1 - name too long: Save and Load take 1 to 7 characters"},
+      {"dungeon12", "dungeon12 - name too long: Save and Load take 1 to 7 characters"},
+      {"dungeon12.M3D", "dungeon12.M3D - name too long: Save and Load take 1 to 7 characters"},
+      {".M3D", ".M3D - no name before the dot: Save and Load take 1 to 7 characters"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SaveTargetText(c.name), c.text) << c.name;
+}
