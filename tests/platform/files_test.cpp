@@ -71,9 +71,11 @@ TEST_F(Listing, NamesAlikeInTheirFirstEightLetters) {
 }
 
 // A folder of thousands of maps is looked up in shares: every map must be listed once, in order,
-// with its own size, whichever share it fell in. The count is not a multiple of a share.
+// with its own size, whichever share it fell in. The count is not a multiple of a share, and the
+// last share ends exactly at the end of the files' storage, which a share running past it
+// would overrun.
 TEST_F(Listing, MoreMapsThanOneThreadsShare) {
-  constexpr int kMaps = 4099;
+  constexpr int kMaps = 4096;
   long total = 0;
   std::vector<std::string> expected;
   for (int i = 0; i < kMaps; ++i) {
