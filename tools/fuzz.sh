@@ -8,7 +8,9 @@
 # TARGET names a corpus (map_file, scene, ...); default: all. The test stage runs the same inputs
 # on every machine: each target's own number of inputs (the table below), from a fixed seed, with
 # the committed corpus handed over in name order, so that its verdict, run counts and coverage
-# depend on nothing timed. The exploratory run goes on for a time instead and picks a new seed
+# depend on nothing timed. One exception: file_list's coverage follows the order in which the
+# file system lists a folder (the sort's work depends on it), so it repeats on one machine but
+# may keep other inputs on another file system. The exploratory run goes on for a time instead and picks a new seed
 # each time; inputs it finds worth keeping stay in build-fuzz/run/TARGET/corpus, to be added to
 # tests/fuzz/corpus/TARGET by hand when they show something new.
 #
