@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets in build-fuzz and runs each one for a bounded time on a copy of its
-# seed corpus. Fails when any target crashes, leaks, trips a sanitizer or an invariant, times out
-# or runs out of memory.
+# Builds the libFuzzer targets in build-fuzz and runs each one on its seed corpus. Fails when any
+# target crashes, leaks, trips a sanitizer or an invariant, hangs or runs out of memory.
 #
-#   tools/fuzz.sh [TARGET ...]     targets by corpus name (map_file, scene, ...); default: all
-#   FUZZ_SECONDS   time per target, 30 by default
-#   FUZZ_TIMEOUT   seconds one input may take before it counts as a hang, 10 by default
-#   FUZZ_SEED      libFuzzer's random seed, 1 by default so that runs repeat; 0 picks a new one
+#   tools/fuzz.sh [TARGET ...]            the test stage: a fixed number of inputs per target
+#   tools/fuzz.sh --explore [TARGET ...]  a long exploratory run, FUZZ_SECONDS per target
+#
+# TARGET names a corpus (map_file, scene, ...); default: all. The test stage runs the same inputs
+# on every machine: each target's own number of inputs (the table below), from a fixed seed, with
+# the committed corpus handed over in name order, so that its verdict, run counts and coverage
+# depend on nothing timed. One exception: file_list's coverage follows the order in which the
+# file system lists a folder (the sort's work depends on it), so it repeats on one machine but
+# may keep other inputs on another file system. The exploratory run goes on for a time instead and picks a new seed
+# each time; inputs it finds worth keeping stay in build-fuzz/run/TARGET/corpus, to be added to
+# tests/fuzz/corpus/TARGET by hand when they show something new.
+#
+#   FUZZ_RUNS      inputs per target in the test stage, instead of each target's own number
+#   FUZZ_SECONDS   time per target with --explore, 600 by default
+#   FUZZ_SEED      libFuzzer's random seed: 1 by default in the test stage, new with --explore
+#   FUZZ_TIMEOUT   seconds one input may take before it counts as a hang: 300 by default, a guard
+#                  only (the slowest input takes well under a second)
 #   FUZZ_PARALLEL  1 (default) runs the targets side by side, 0 one after another
 #   FUZZ_COVERAGE  1 also builds build-fuzz-cov with source-based coverage, runs each target's
 #                  final corpus through it and adds the line coverage of the reader functions
@@ -15,11 +27,30 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-seconds=${FUZZ_SECONDS:-30}
-timeout=${FUZZ_TIMEOUT:-10}
+explore=0
+if [ "${1:-}" = "--explore" ]; then
+  explore=1
+  shift
+fi
+seconds=${FUZZ_SECONDS:-600}
+timeout=${FUZZ_TIMEOUT:-300}
 parallel=${FUZZ_PARALLEL:-1}
-seed=${FUZZ_SEED:-1}
+if [ $explore = 1 ]; then seed=${FUZZ_SEED:-0}; else seed=${FUZZ_SEED:-1}; fi
 coverage=${FUZZ_COVERAGE:-0}
+
+# Inputs per target in the test stage, about a minute each on an eight-core machine.
+runs_of() {
+  case $1 in
+    button_icon) echo 2000 ;;
+    cursor_file) echo 40000 ;;
+    draw_macro) echo 80000 ;;
+    file_list) echo 20000 ;;
+    map_file) echo 10000 ;;
+    scene) echo 25000 ;;
+    vector_font) echo 25000 ;;
+    *) echo 10000 ;;
+  esac
+}
 
 "$top/tools/packages.sh" clang cmake make libpng-dev libclang-rt-14-dev >/dev/null
 
@@ -44,14 +75,26 @@ artifacts="$build/artifacts"
 rm -rf "$run"
 mkdir -p "$run" "$artifacts"
 
-# One target: its own folder with the corpus copy, its temporary folder and its log.
+# One target: its own folder with its corpus, its temporary folder and its log. The test stage
+# hands the committed corpus over as seed files in name order (a folder would be read in the
+# file system's order) and keeps what it finds in an empty folder; nothing is reloaded while it
+# runs, and no input is reported as slow. It leaves out the mutations built from the values of
+# recent comparisons: those include addresses, which differ from run to run.
 fuzz_one() {
   local name=$1 dir="$run/$1"
   mkdir -p "$dir/corpus" "$dir/tmp"
-  cp -R "$top/tests/fuzz/corpus/$name/." "$dir/corpus/"
   rm -f "$artifacts/$name"-*
+  local bound
+  if [ $explore = 1 ]; then
+    cp -R "$top/tests/fuzz/corpus/$name/." "$dir/corpus/"
+    bound=(-max_total_time="$seconds")
+  else
+    find "$top/tests/fuzz/corpus/$name" -type f | LC_ALL=C sort | paste -sd, >"$dir/seeds"
+    bound=(-runs="${FUZZ_RUNS:-$(runs_of "$name")}" -seed_inputs=@"$dir/seeds" -reload=0
+      -report_slow_units=1000000 -use_cmp=0)
+  fi
   local status=0
-  (cd "$dir" && TMPDIR="$dir/tmp" "$build/tests/fuzz/${name}_fuzz" -max_total_time="$seconds" \
+  (cd "$dir" && TMPDIR="$dir/tmp" "$build/tests/fuzz/${name}_fuzz" "${bound[@]}" \
     -seed="$seed" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 -print_coverage=1 \
     -artifact_prefix="$artifacts/$name-" "$dir/corpus" >"$dir/log" 2>&1) || status=$?
   echo "$status" >"$dir/status"
@@ -88,12 +131,12 @@ reader_edges() {
     END { if (a) printf "%d/%d", c, a; else printf "?" }' "$2"
 }
 
-# "covered/all" source lines of the named functions: the target's final corpus run once through
-# the coverage build.
+# "covered/all" source lines of the named functions: the target's final corpus and its seeds run
+# once through the coverage build.
 reader_lines() {
   local name=$1 dir="$run/$1"
   (cd "$dir" && mkdir -p covtmp && TMPDIR="$dir/covtmp" LLVM_PROFILE_FILE="$dir/cov.profraw" \
-    "$build-cov/tests/fuzz/${name}_fuzz" -runs=0 -timeout="$timeout" "$dir/corpus" \
+    "$build-cov/tests/fuzz/${name}_fuzz" -runs=0 -timeout="$timeout" "$dir/corpus" "$top/tests/fuzz/corpus/$name" \
     >"$dir/cov.log" 2>&1) || true
   rm -rf "$dir/covtmp"
   if [ ! -s "$dir/cov.profraw" ] ||
@@ -139,7 +182,7 @@ for name in "${targets[@]}"; do
   reader=$(reader_edges "$name" "$log")
   lines=""
   [ "$coverage" = 1 ] && lines="  lines $(reader_lines "$name")"
-  found=$(ls "$artifacts/$name"-* 2>/dev/null || true)
+  found=$(ls "$artifacts/$name"-{crash,leak,timeout,oom}-* 2>/dev/null || true)
   problem=""
   if [ "$status" != 0 ] || [ -n "$found" ] ||
     grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|invariant broken' "$log"; then

@@ -265,6 +265,23 @@ TEST_F(MapFileSaveFailureTest, ASaveByRootKeepsTheOwnerAndTheMode) {
   EXPECT_NE(ReadFile("KEEP.M3D"), old_);
 }
 
+// Root's save keeps an owner and a group that differ from each other, and the set-id and sticky
+// bits, which a change of owner after the mode would clear again.
+TEST_F(MapFileSaveFailureTest, ASaveByRootKeepsOwnerGroupAndTheSpecialBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+  for (const mode_t mode : {04755, 02775, 01644, 07751}) {
+    ASSERT_EQ(chown("KEEP.M3D", 1234, 5678), 0);
+    ASSERT_EQ(chmod("KEEP.M3D", mode), 0);
+    std::string name = "KEEP";
+    EXPECT_TRUE(SaveMap(name));
+    struct stat st;
+    ASSERT_EQ(stat("KEEP.M3D", &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u) << std::oct << mode;
+    EXPECT_EQ(st.st_gid, 5678u) << std::oct << mode;
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+  }
+}
+
 // Only a regular file is replaced: a FIFO at the map's name, or a link to one, stays as it is
 // and the save is refused before anything is written.
 TEST_F(MapFileSaveFailureTest, ASpecialFileAtTheNameIsNotReplaced) {

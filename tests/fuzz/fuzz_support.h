@@ -55,6 +55,13 @@ inline void RemoveWorkFolder() {
   if (chdir("/") == 0) rmdir(WorkFolder().c_str());
 }
 
+// The headless back end as it starts, with its clock standing still: the log records' date and
+// time would take other branches at other times of day, and the fuzzer would keep other inputs.
+inline void ResetHarness() {
+  HeadlessReset();
+  headless.clockFixed = true;
+}
+
 // A fresh folder under TMPDIR for the whole fuzz process, removed when it ends normally (a crash
 // leaves it for a look). The error handler is armed so that a failure is logged and the reader
 // goes on, as it does once the program has loaded its first map.
@@ -69,7 +76,7 @@ inline void StartTarget(const char* name, int16_t mode) {
   WorkFolder() = pattern;
   std::atexit(RemoveWorkFolder);
   errorHandlerArmed = true;
-  HeadlessReset();
+  ResetHarness();
   MouseReset();
   SetScreenMode(mode);
 }

@@ -14,9 +14,11 @@
 
 namespace {
 
-// The integers of a map file whose every item is a plain 16-bit integer (files with a tab are
-// left out), with whether the last item's delimiter is the file's last byte. None for other
-// files. Every line ends at CR LF, LF or a lone CR.
+// The values LoadMap stores from a map file whose every item is a plain 16-bit integer (files
+// with a tab are left out), with whether the last item's delimiter is the file's last byte. None
+// for other files. Every line ends at CR LF, LF or a lone CR. Blanks or line ends after the last
+// item are not the end of the file: one more read runs into the end and fails, and the value
+// read before (0 when there was none) is stored once more.
 struct PlainMap {
   std::vector<int16_t> numbers;
   bool endsAfterLastNumber;
@@ -58,6 +60,7 @@ std::optional<PlainMap> ReadPlainMap(std::string_view bytes) {
     afterLast = pos;
   }
   map.endsAfterLastNumber = afterLast == bytes.size();
+  if (!map.endsAfterLastNumber) map.numbers.push_back(map.numbers.empty() ? 0 : map.numbers.back());
   return map;
 }
 

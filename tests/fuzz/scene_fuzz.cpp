@@ -55,7 +55,7 @@ void CheckScene(const Scene& scene) {
 const fuzz::Target fuzz::kTarget{"scene", 9, ""};
 
 void fuzz::RunInput(std::string_view input) {
-  HeadlessReset();  // the frame's key poll must never run the harness out of polls
+  fuzz::ResetHarness();  // the frame's key poll must never run the harness out of polls
   size_t at = 0;
   const uint8_t control = input.empty() ? 0 : static_cast<uint8_t>(input[at++]);
   const int frames = 1 + ((control >> 4) & 3);

@@ -86,6 +86,33 @@ TEST_F(DrawMacroTest, MovesDrawTheirLines) {
   }
 }
 
+// A move that passes the pen's 16-bit range ends at the wrapped point, and its line is drawn to
+// that point: from far right of the screen to far left of it, across the whole screen.
+TEST_F(DrawMacroTest, AMovePastTheRangeDrawsToItsWrappedEnd) {
+  struct Case {
+    int16_t fromX, fromY;
+    const char* text;
+    int16_t toX, toY;
+  };
+  const Case cases[] = {
+      {32760, 100, "R10", -32766, 100},     {32760, 100, "M+10,0", -32766, 100},
+      {200, 32767, "D1", 200, -32768},      {-32768, -32768, "H1", 32767, 32767},
+      {32767, 300, "TA90 D1", -32768, 300},
+  };
+  for (const Case& c : cases) {
+    FreshScreen();
+    DrawLine(c.fromX, c.fromY, c.toX, c.toY, 15);
+    const Screen expected = Snapshot();
+    ASSERT_GT(CountColour(15), 400) << c.text;  // the line does cross the screen
+    FreshScreen();
+    SetPen(c.fromX, c.fromY);
+    EXPECT_TRUE(DrawMacro(c.text)) << c.text;
+    EXPECT_TRUE(Snapshot() == expected) << c.text;
+    EXPECT_EQ(surface.penX, c.toX) << c.text;
+    EXPECT_EQ(surface.penY, c.toY) << c.text;
+  }
+}
+
 TEST_F(DrawMacroTest, StateLastsFromOneTextToTheNext) {
   SetPen(100, 100);
   ASSERT_TRUE(DrawMacro("S8 C4"));

@@ -291,6 +291,22 @@ TEST_F(TextFileOps, LinesAreReadWholeUpToTheItemLimit) {
   EXPECT_TRUE(atEnd);
 }
 
+// However large a file claims to be, the buffer taken for it is sized by what is read: a sparse
+// terabyte opens, reads its first line and holds no more than the read limit's worth.
+TEST_F(TextFileOps, AHugeSparseFileTakesABufferOfTheReadLimitAtMost) {
+  ASSERT_TRUE(WriteFile("huge.M3D", "3D Map File v1.2\r\n 1, 2, 3, 4, 5, 6\r\n"));
+  ASSERT_EQ(truncate("huge.M3D", int64_t{1} << 40), 0);
+  ASSERT_TRUE(OpenForReading(inputFile, "huge.M3D"));
+  EXPECT_EQ(Raised(), 0);
+  EXPECT_LE(inputFile.data.capacity(), size_t{64} << 20);
+  std::string line;
+  EXPECT_TRUE(ReadLine(inputFile, line));
+  EXPECT_EQ(line, "3D Map File v1.2");
+  int16_t value = 0;
+  EXPECT_TRUE(ReadNumberItem(inputFile, value));
+  EXPECT_EQ(value, 1);
+}
+
 TEST_F(TextFileOps, WriteEmptiesAppendAddsCrLfLines) {
   TextFile out{false, false, -1, {}, {}, 0};
   ASSERT_TRUE(WriteFile("out.txt", "old contents\r\n"));

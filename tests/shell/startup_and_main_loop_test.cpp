@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "editor/map_file.h"
+#include "editor/wall_list.h"
+#include "platform/failures.h"
 #include "platform/graphics_surface.h"
 #include "platform/pointer_and_system.h"
 #include "platform/programs.h"
@@ -300,6 +303,31 @@ TEST_F(ExternalEditTest, ReloadsTheMapAndTheCursorShape) {
   EXPECT_EQ(pointer.hotX, hotX);
   EXPECT_EQ(pointer.hotY, hotY);
   EXPECT_EQ(pointer.hideLevel, hideLevel);
+}
+
+// E with no current name runs the editor without an argument, then loads the map ".M3D" as
+// any name would be loaded: the handler is armed, the missing file gives its four records, the
+// canvas is empty and the name is ".M3D" from then on.
+TEST_F(ExternalEditTest, WithNoCurrentNameTheEditorGetsNoArgument) {
+  ASSERT_TRUE(WriteFile("editor.sh", "#!/bin/sh\necho \"$#:$*\" >args.txt\n"));
+  ASSERT_EQ(chmod("editor.sh", 0755), 0);
+  currentFileName = "";
+  walls.nextWall = 3;
+  const std::string visual = EnvironmentValue("VISUAL");
+  setenv("VISUAL", (folder + "/editor.sh").c_str(), 1);
+  ExternalEdit();
+  if (visual.empty()) {
+    unsetenv("VISUAL");
+  } else {
+    setenv("VISUAL", visual.c_str(), 1);
+  }
+  EXPECT_EQ(ReadFile("args.txt"), "0:\n");
+  EXPECT_EQ(currentFileName, ".M3D");
+  EXPECT_TRUE(errorHandlerArmed);
+  EXPECT_EQ(Raised(), 4);
+  EXPECT_EQ(lastFailureCode, 52);
+  EXPECT_EQ(walls.nextWall, 1);
+  EXPECT_EQ(toolWindow.visible, -1);
 }
 
 }  // namespace

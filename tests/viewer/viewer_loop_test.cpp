@@ -296,6 +296,32 @@ TEST_F(ViewerLoopFrames, FirstFrameDrawsOnPageZeroFromTheSecondEnd) {
   EXPECT_EQ(CountColour(1, 14), 0);
 }
 
+// An end left of the screen, at any x but -1, is an end like any other: the wall is listed and
+// drawn up to the screen's edge, whichever of its ends it is.
+TEST_F(ViewerLoopFrames, WallsWithAnEndLeftOfTheScreenAreDrawnToTheEdge) {
+  const Point left{-540, 50, -60}, centre{0, 50, -60}, farLeft{-5000, 50, -60}, origin{0, 0, 0};
+  const auto [farX, farY] = Project(StartState(), farLeft);
+  ASSERT_LT(farX, -100);
+  Scene scene = PreparedScene({{left, centre}, {centre, left}, {farLeft, origin}});
+  ViewerState state = StartState();
+  ASSERT_TRUE(RunFrame(scene, state));
+  ASSERT_EQ(scene.lineCount[0], 3);
+  const LineList& list = scene.lineList[0];
+  const int16_t expected[3][4] = {{320, 199, -2, 199}, {-2, 199, 320, 199}, {320, 175, farX, farY}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list.x1[i], expected[i][0]) << i;
+    EXPECT_EQ(list.y1[i], expected[i][1]) << i;
+    EXPECT_EQ(list.x2[i], expected[i][2]) << i;
+    EXPECT_EQ(list.y2[i], expected[i][3]) << i;
+  }
+  for (int x = 0; x <= 320; ++x) ASSERT_EQ(surface.pixels[0][199 * kScreenWidth + x], 14) << x;
+  EXPECT_TRUE(PageHoldsItsLines(scene, 0));
+  // The third wall reaches column 0 somewhere between its ends' rows.
+  int inColumn0 = 0;
+  for (int y = 0; y < kMode9Height; ++y) inColumn0 += surface.pixels[0][y * kScreenWidth] == 14;
+  EXPECT_GE(inColumn0, 2);  // row 199 and the third wall's entry
+}
+
 TEST_F(ViewerLoopFrames, EachPageCarriesOnlyItsLastFramesLines) {
   // A spinning, moving square and a drifting eye; every page must hold exactly the lines
   // recorded for it, so the erase removed all of that page's previous frame.

@@ -1,11 +1,14 @@
 // The headless back end: script lines, hold counting, keys, shots, the trace and exit statuses.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/graphics_surface.h"
 #include "platform/headless/display_headless.h"
+#include "platform/headless/headless_script.h"
 #include "support/fixtures.h"
 #include "support/session.h"
 
@@ -115,6 +118,26 @@ TEST(HeadlessScript, KeyEscapesAndScanCodes) {
       "a", "\x1b", "\r", "\b", "\\", " ", " ", "b", std::string("\0H", 2), std::string("\0\0", 2),
       ""};
   for (const std::string& key : expected) EXPECT_EQ(DisplayPollKey(), key);
+}
+
+// A key line's text starts after the blanks that follow "key" and ends before its trailing
+// blanks and tabs; blanks and tabs inside it are keys.
+TEST(HeadlessScript, KeyTextLeavesOutTheBlanksAroundIt) {
+  Load("key  \t ab \t \nkey a b\t\r\nkey \\s \n");
+  for (const char* key : {"a", "b", "a", " ", "b", " ", ""}) EXPECT_EQ(DisplayPollKey(), key);
+}
+
+// A hold on the last line keeps the script going for its polls: only after the last of them has
+// the script run out.
+TEST(HeadlessScript, AFinalHoldEndsTheScriptWithItsLastPoll) {
+  Load("key a\nhold 3\n");
+  EXPECT_FALSE(ScriptFinished());
+  EXPECT_EQ(DisplayPollKey(), "a");  // the key line and the hold's first poll
+  EXPECT_FALSE(ScriptFinished());
+  DisplayPollKey();
+  EXPECT_FALSE(ScriptFinished());
+  DisplayPollKey();
+  EXPECT_TRUE(ScriptFinished());
 }
 
 TEST_F(HeadlessSurface, MoveIsClampedToTheCurrentMode) {
@@ -240,6 +263,24 @@ TEST(HeadlessHarness, BadOptionsAndScriptLinesEndWithStatusTwo) {
     SessionResult result = RunSession(folder, c.script, c.options);
     EXPECT_EQ(result.status, 2) << c.message << "\n" << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  RemoveFolder(folder);
+}
+
+// --help and --version are options only as the whole argument list; with another word beside
+// them they are unknown options, and nothing is printed on standard output.
+TEST(HeadlessHarness, HelpAndVersionWithMoreWordsAreUnknownOptions) {
+  std::string folder = MakeTempFolder();
+  const char* cases[] = {"--version extra", "--help extra", "--version --version",
+                         "--help --version", "extra --version"};
+  for (const char* words : cases) {
+    const std::string command = std::string("'") + KORVANE_HEADLESS + "' " + words + " >'" +
+                                folder + "/out' 2>'" + folder + "/err'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << words;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << words;
+    EXPECT_EQ(ReadFile(folder + "/out"), "") << words;
+    EXPECT_NE(ReadFile(folder + "/err").find("unknown option"), std::string::npos) << words;
   }
   RemoveFolder(folder);
 }
