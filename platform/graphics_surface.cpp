@@ -307,7 +307,9 @@ void SetScreenMode(int16_t mode) {
   surface.pageCount = mode == 12 ? 1 : 2;
   surface.activePage = 0;
   surface.visiblePage = 0;
-  std::memset(surface.pixels, 0, sizeof surface.pixels);
+  // Only the mode's own pages: mode 12 never shows or draws on page 1, and leaving it alone
+  // spares a start-up the first touch of 300 KB.
+  std::memset(surface.pixels, 0, sizeof surface.pixels[0] * static_cast<size_t>(surface.pageCount));
   ++surface.changeCount;
   DisplayModeChanged();
 }
