@@ -131,11 +131,27 @@ void TraceRuns(uint8_t* p, int32_t count, int32_t first, int32_t r, const RunSte
   StoreRun(p, count, along, colour);
 }
 
+constexpr int32_t kShortTrace = 48;
+
 // The solid trace of count pixels from idx, whose first pixel is pixel k of the major axis at
 // minor offset q.
 void SolidTrace(int32_t idx, int32_t count, int32_t k, int32_t q, int32_t major, int32_t minor,
                 int32_t majorStep, int32_t minorStep, uint8_t colour) {
   uint8_t* p = Page() + idx;
+  if (count <= kShortTrace) {
+    // A few pixels: the steps without a branch cost less than setting up the runs. The mask is
+    // all ones while the error term is negative.
+    const int32_t t = 4 * k * minor + 3 * major, big4 = 4 * major;
+    int32_t e = t % big4 + 4 * minor - big4;
+    const int32_t up = 4 * minor, down = 4 * (minor - major);
+    for (int32_t n = 0; n < count; ++n) {
+      p[0] = colour;
+      const int32_t negative = e >> 31;
+      e += up + ((down - up) & ~negative);
+      p += majorStep + (minorStep & ~negative);
+    }
+    return;
+  }
   const bool axial = 2 * minor <= major;
   // Axial runs: run q starts at ceil((4 major q - 3 major) / (4 minor)). Diagonal runs count the
   // axial steps u = k - q, and run u starts at ceil((4 major u - major + 1) / (4 (major -
