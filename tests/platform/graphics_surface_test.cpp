@@ -171,6 +171,31 @@ TEST_F(GraphicsSurfaceTest, RandomLinesMatchTheClosedFormInBothModes) {
   }
 }
 
+// Solid lines are set a run at a time (and the shortest pixel by pixel): fans of lines from a
+// few centres to the points around a square meet every run length and remainder, lengths on
+// both sides of the short-line limit, and ends off the screen that enter it partway through a
+// run, each against the closed form.
+TEST_F(GraphicsSurfaceTest, FansOfLinesMatchTheClosedForm) {
+  struct Fan {
+    int cx, cy, reach, step;
+  };
+  const Fan fans[] = {
+      {320, 240, 46, 3},   {320, 240, 47, 5},   {320, 240, 48, 7},
+      {320, 240, 49, 4},   {320, 240, 300, 13}, {100, 400, 700, 29},
+      {-37, 200, 400, 17}, {700, -20, 900, 31}, {320, 240, 32767, 2047},
+  };
+  for (const Fan& f : fans) {
+    for (int i = -f.reach; i <= f.reach; i += f.step) {
+      for (const auto& [ex, ey] : {std::pair{i, -f.reach}, std::pair{i, f.reach},
+                                   std::pair{-f.reach, i}, std::pair{f.reach, i}}) {
+        const int x2 = std::clamp(f.cx + ex, -32768, 32767);
+        const int y2 = std::clamp(f.cy + ey, -32768, 32767);
+        ExpectSameAsReference({f.cx, f.cy, x2, y2});
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsSurfaceTest, DrawBoxIsTheClippedOutline) {
   DrawBox(10, 20, 5, 12, 4);
   for (int y = 10; y <= 22; ++y) {
