@@ -299,13 +299,16 @@ const std::string& ManyMapsFolder() {
 }
 
 // The same quick session in a folder of 10,000 maps, whose listing is most of the start-up,
-// beside the workspace's four maps.
+// beside a folder with no map at all.
 void BM_StartupManyMaps(benchmark::State& state) {
   const std::string program = KORVANE_HEADLESS;
   const std::string& many = ManyMapsFolder();
+  const std::string none = Work().folder + "/none";
+  std::filesystem::create_directory(none);
+  WriteCrLf(none + "/quit.txt", {"key \\e", "hold 1", "key x"});
   RunProcess({program, "--script", "quit.txt"}, 0, many);  // the folder's entries cached
-  RunSideBySide(state, {"four_maps"}, [&program, &many](size_t pass) {
-    return RunProcess({program, "--script", "quit.txt"}, 0, pass == 0 ? many : Work().folder);
+  RunSideBySide(state, {"no_maps"}, [&program, &many, &none](size_t pass) {
+    return RunProcess({program, "--script", "quit.txt"}, 0, pass == 0 ? many : none);
   });
 }
 BENCHMARK(BM_StartupManyMaps)->UseManualTime()->Unit(benchmark::kMillisecond);
