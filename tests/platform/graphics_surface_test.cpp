@@ -196,6 +196,23 @@ TEST_F(GraphicsSurfaceTest, FansOfLinesMatchTheClosedForm) {
   }
 }
 
+// One end on the screen and the other at +-30000 on one axis, as the viewer's projection throws
+// them: the trace enters the screen tens of thousands of pixels along, often for a few pixels.
+TEST_F(GraphicsSurfaceTest, LinesFromFarOffMatchTheClosedForm) {
+  uint32_t seed = 11;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  for (int i = 0; i < 400; ++i) {
+    const int nx = next(0, kW - 1), ny = next(0, 479);
+    const int edge = next(0, 1) ? 30000 : -30000, along = next(-30000, 30000);
+    const bool onX = next(0, 1) == 1;
+    const int fx = onX ? edge : along, fy = onX ? along : edge;
+    ExpectSameAsReference(next(0, 1) ? LineCase{nx, ny, fx, fy} : LineCase{fx, fy, nx, ny});
+  }
+}
+
 TEST_F(GraphicsSurfaceTest, DrawBoxIsTheClippedOutline) {
   DrawBox(10, 20, 5, 12, 4);
   for (int y = 10; y <= 22; ++y) {
