@@ -141,8 +141,11 @@ void SolidTrace(int32_t idx, int32_t count, int32_t k, int32_t q, int32_t major,
   if (count <= kShortTrace) {
     // A few pixels: the steps without a branch cost less than setting up the runs. The mask is
     // all ones while the error term is negative.
-    const int64_t t = 4 * static_cast<int64_t>(k) * minor + 3 * major, big4 = 4 * major;
-    int32_t e = static_cast<int32_t>(t % big4 + 4 * minor - big4);
+    int32_t e = 4 * minor - major;  // at k = 0, the usual case: no division
+    if (k > 0) {
+      const int64_t t = 4 * static_cast<int64_t>(k) * minor + 3 * major, big4 = 4 * major;
+      e = static_cast<int32_t>(t % big4 + 4 * minor - big4);
+    }
     const int32_t up = 4 * minor, down = 4 * (minor - major);
     for (int32_t n = 0; n < count; ++n) {
       p[0] = colour;
