@@ -39,9 +39,15 @@ static void Line(uint8_t* page, int x1, int y1, int x2, int y2, uint8_t c) {
       e += 4 * minor;
     } else {
       e += 4 * (minor - major);
-      if (flat) y += s; else x += 1;
+      if (flat)
+        y += s;
+      else
+        x += 1;
     }
-    if (flat) x += 1; else y += s;
+    if (flat)
+      x += 1;
+    else
+      y += s;
   }
 }
 
@@ -54,7 +60,8 @@ int main(int argc, char** argv) {
   if (fgets(text, sizeof text, f) == NULL) return 1;
   int n = 0, count = 0, usedCount = 0;
   int a1, b1, c1, a2, b2, c2;
-  while (n < MAXWALLS && fscanf(f, " %d , %d , %d , %d , %d , %d", &a1, &b1, &c1, &a2, &b2, &c2) == 6) {
+  while (n < MAXWALLS &&
+         fscanf(f, " %d , %d , %d , %d , %d , %d", &a1, &b1, &c1, &a2, &b2, &c2) == 6) {
     const int16_t ends[2][3] = {{(int16_t)a1, (int16_t)(b1 + 50), (int16_t)(c1 - 50)},
                                 {(int16_t)a2, (int16_t)(b2 + 50), (int16_t)(c2 - 50)}};
     for (int e = 0; e < 2; ++e) {
@@ -65,7 +72,10 @@ int main(int argc, char** argv) {
         ++count;
         used[usedCount++] = (int16_t)v;
       }
-      if (e == 0) firstEnd[n] = (int16_t)v; else secondEnd[n] = (int16_t)v;
+      if (e == 0)
+        firstEnd[n] = (int16_t)v;
+      else
+        secondEnd[n] = (int16_t)v;
     }
     ++n;
   }
