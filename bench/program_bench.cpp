@@ -37,6 +37,7 @@ extern char** environ;
 namespace {
 
 constexpr int kMapWalls = 500;
+constexpr int kSessionFrames = 10000;
 
 // A fresh folder holding a 500-wall map, three small maps for the file list, and the scripts
 // of the start-up runs; made once per run of the benchmarks and removed at the end.
@@ -94,6 +95,13 @@ const Workspace& Work() {
   }
   WriteCrLf(work.folder + "/quit.txt", {"key \\e", "hold 1", "key x"});
   WriteCrLf(work.folder + "/empty.txt", {});
+  // The viewer session: the map from the command line, the tool window shown, the 3D button,
+  // Up and Right (spinning and turning by a degree a frame), 10,000 frames, Q, then the end.
+  WriteCrLf(
+      work.folder + "/viewer.txt",
+      {"move 600 400", "press right", "hold 12", "release right", "hold 12", "move 95 78",
+       "press left", "hold 12", "release left", "hold 12", "scan 72", "scan 77",
+       "hold " + std::to_string(kSessionFrames), "key Q", "hold 30", "key \\e", "hold 1", "key x"});
   return work;
 }
 
@@ -259,6 +267,21 @@ void BM_StartupProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The whole viewer session of a 500-wall map as a process, korvane-headless from spawn to exit,
+// beside the plain C program of the same frames (the 12 frames after the 3D button's release
+// with no key, then Up and Right, then the session's 10,000 frames and the one that reads Q).
+void BM_ViewerSession(benchmark::State& state) {
+  const std::string program = KORVANE_HEADLESS;
+  const std::string frames = std::to_string(12 + 2 + kSessionFrames + 1);
+  RunSideBySide(state, {"plain_c"}, [&program, &frames](size_t pass) {
+    if (pass == 0) return RunProcess({program, "--script", "viewer.txt", "--", "ABCDEFGBENCH"}, 0);
+    return RunProcess({KORVANE_VIEWER_REFERENCE, "BENCH.M3D", frames, "12"}, 0);
+  });
+  state.counters["walls"] = kMapWalls;
+  state.counters["frames"] = kSessionFrames;
+}
+BENCHMARK(BM_ViewerSession)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A folder of 10,000 two-line maps beside the workspace, made once.
 const std::string& ManyMapsFolder() {
   static const std::string folder = [] {
@@ -276,13 +299,16 @@ const std::string& ManyMapsFolder() {
 }
 
 // The same quick session in a folder of 10,000 maps, whose listing is most of the start-up,
-// beside the workspace's four maps.
+// beside a folder with no map at all.
 void BM_StartupManyMaps(benchmark::State& state) {
   const std::string program = KORVANE_HEADLESS;
   const std::string& many = ManyMapsFolder();
+  const std::string none = Work().folder + "/none";
+  std::filesystem::create_directory(none);
+  WriteCrLf(none + "/quit.txt", {"key \\e", "hold 1", "key x"});
   RunProcess({program, "--script", "quit.txt"}, 0, many);  // the folder's entries cached
-  RunSideBySide(state, {"four_maps"}, [&program, &many](size_t pass) {
-    return RunProcess({program, "--script", "quit.txt"}, 0, pass == 0 ? many : Work().folder);
+  RunSideBySide(state, {"no_maps"}, [&program, &many, &none](size_t pass) {
+    return RunProcess({program, "--script", "quit.txt"}, 0, pass == 0 ? many : none);
   });
 }
 BENCHMARK(BM_StartupManyMaps)->UseManualTime()->Unit(benchmark::kMillisecond);

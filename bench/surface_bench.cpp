@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/side_by_side.h"
-#include "platform/headless/display_headless.h"
 #include "platform/graphics_surface.h"
+#include "platform/headless/display_headless.h"
 
 #ifdef KORVANE_BENCH_SDL
 #include <SDL.h>

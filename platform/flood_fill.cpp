@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/graphics_surface.h"
 
@@ -126,19 +129,109 @@ int32_t PaintRuns(uint8_t* page, int32_t y, int32_t from, int32_t to, int32_t dy
   return depth;
 }
 
-// Past whole-row run y in direction dy, paints the rows that hold no stop at all as one block
-// (one memset of many rows is several times faster than a memset per row). The fill would
-// find each of them as one whole-row run from a whole-row parent, with nothing to look back
-// at. Returns the last row painted; y when the next row has a stop.
-template <bool OneColour>
-int32_t PaintWholeRows(uint8_t* page, int32_t y, int32_t dy, const FillStops& f) {
-  int32_t rows = 0;
-  for (int32_t next = y + dy; next >= 0 && next < Height(); next += dy, ++rows) {
-    if (FirstStop<OneColour>(page + next * kWidth, 0, f) < kWidth) break;
+// Whole blocks of 128 pixels, each painted in the same pass that finds it holds no stop (a or
+// b): `blocks` blocks from the one at `block`, the next one `step` bytes on, up to the first
+// that holds a stop. Returns the number painted. With wide vectors where the processor has
+// them, eight pixels at a time otherwise.
+constexpr int32_t kBlock = 128;
+static_assert(kWidth % kBlock == 0, "rows are whole blocks");
+
+int32_t PaintBlocksByWords(uint8_t* block, int32_t blocks, int32_t step, uint8_t a, uint8_t b,
+                           uint8_t paint) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t aBytes = kOnes * a, bBytes = kOnes * b, paintBytes = kOnes * paint;
+  int32_t done = 0;
+  for (; done < blocks; ++done, block += step) {
+    uint64_t fillable = kHighBits;
+    for (int32_t i = 0; i < kBlock; i += 8) {
+      const uint64_t w = Load8(block + i);
+      fillable &= NonZeroBytes(w ^ aBytes) & NonZeroBytes(w ^ bBytes);
+    }
+    if (fillable != kHighBits) break;
+    for (int32_t i = 0; i < kBlock; i += 8) std::memcpy(block + i, &paintBytes, 8);
   }
-  const int32_t first = dy > 0 ? y + 1 : y - rows;
-  std::memset(page + first * kWidth, f.painted, static_cast<size_t>(rows * kWidth));
-  return y + rows * dy;
+  return done;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int32_t PaintBlocksAvx2(uint8_t* block, int32_t blocks,
+                                                        int32_t step, uint8_t a, uint8_t b,
+                                                        uint8_t paint) {
+  const __m256i av = _mm256_set1_epi8(static_cast<char>(a));
+  const __m256i bv = _mm256_set1_epi8(static_cast<char>(b));
+  const __m256i pv = _mm256_set1_epi8(static_cast<char>(paint));
+  int32_t done = 0;
+  for (; done < blocks; ++done, block += step) {
+    __m256i* p = reinterpret_cast<__m256i*>(block);
+    const __m256i v0 = _mm256_loadu_si256(p), v1 = _mm256_loadu_si256(p + 1);
+    const __m256i v2 = _mm256_loadu_si256(p + 2), v3 = _mm256_loadu_si256(p + 3);
+    __m256i hits =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v0, av), _mm256_cmpeq_epi8(v1, av)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(v2, av), _mm256_cmpeq_epi8(v3, av)));
+    if (a != b) {
+      hits = _mm256_or_si256(
+          hits,
+          _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v0, bv), _mm256_cmpeq_epi8(v1, bv)),
+                          _mm256_or_si256(_mm256_cmpeq_epi8(v2, bv), _mm256_cmpeq_epi8(v3, bv))));
+    }
+    if (!_mm256_testz_si256(hits, hits)) break;
+    _mm256_storeu_si256(p, pv);
+    _mm256_storeu_si256(p + 1, pv);
+    _mm256_storeu_si256(p + 2, pv);
+    _mm256_storeu_si256(p + 3, pv);
+  }
+  return done;
+}
+#endif
+
+int32_t PaintBlocks(uint8_t* block, int32_t blocks, int32_t step, uint8_t a, uint8_t b,
+                    uint8_t paint) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return PaintBlocksAvx2(block, blocks, step, a, b, paint);
+#endif
+  return PaintBlocksByWords(block, blocks, step, a, b, paint);
+}
+
+// Past whole-row run y in direction dy, the rows beyond are children of a whole-row parent,
+// so each of their fillable pixels is painted: the rows without a stop are painted block by
+// block as they are scanned, up to the block that holds the first stop. The row of that stop
+// (row r) is then done as the fill would find it from its whole-row parent: the run that
+// reaches the painted blocks is finished and pushed, and the rest of the row is searched for
+// runs. Returns the new stack depth; top and bottom take in the rows painted.
+template <bool OneColour>
+int32_t PaintWholeRows(uint8_t* page, int32_t y, int32_t dy, int32_t depth, const FillStops& f,
+                       int32_t& top, int32_t& bottom) {
+  const Span whole{0, 0, kWidth - 1, 0, 0, 0};
+  const int32_t rows = dy > 0 ? Height() - 1 - y : y;
+  const int32_t n = rows * kWidth;
+  if (dy > 0) {
+    const int32_t done = kBlock * PaintBlocks(page + (y + 1) * kWidth, n / kBlock, kBlock, f.border,
+                                              f.painted, f.painted);
+    bottom = std::max(bottom, y + (done + kWidth - 1) / kWidth);
+    if (done == n) return depth;
+    const int32_t r = y + 1 + done / kWidth;
+    uint8_t* row = page + r * kWidth;
+    const int32_t from = done % kWidth;  // row[0, from) painted
+    const int32_t stop = FirstStop<OneColour>(row, from, f);
+    std::memset(row + from, f.painted, static_cast<size_t>(stop - from));
+    if (stop > 0) Push(depth, r, 0, stop - 1, dy, 0, kWidth - 1);
+    bottom = std::max(bottom, r);
+    return PaintRuns<OneColour>(page, r, stop + 1, kWidth - 1, dy, whole, depth, f);
+  }
+  const int32_t done = kBlock * PaintBlocks(page + y * kWidth - kBlock, n / kBlock, -kBlock,
+                                            f.border, f.painted, f.painted);
+  top = std::min(top, y - (done + kWidth - 1) / kWidth);
+  if (done == n) return depth;
+  const int32_t r = y - 1 - done / kWidth;
+  uint8_t* row = page + r * kWidth;
+  const int32_t to = kWidth - done % kWidth;  // row[to, kWidth) painted
+  int32_t stop = to - 1;
+  while (Fillable<OneColour>(row[stop], f)) --stop;  // the block before `to` holds a stop
+  std::memset(row + stop + 1, f.painted, static_cast<size_t>(to - stop - 1));
+  if (stop < kWidth - 1) Push(depth, r, stop + 1, kWidth - 1, dy, 0, kWidth - 1);
+  top = std::min(top, r);
+  return PaintRuns<OneColour>(page, r, 0, stop - 1, dy, whole, depth, f);
 }
 
 // Fills from the seed; returns false when the seed stops the fill. Rows top to bottom hold
@@ -161,13 +254,11 @@ bool FillRuns(uint8_t* page, int32_t seedX, int32_t seedY, const FillStops& f, i
     for (int32_t dy = -1; dy <= 1; dy += 2) {
       const int32_t y = s.y + dy;
       if (y < 0 || y >= h) continue;
-      int32_t last;
       if (dy == -s.dy) {  // back towards the parent: only past either end of its run
         depth = PaintRuns<OneColour>(page, y, s.xl, s.pl - 1, dy, s, depth, f);
         depth = PaintRuns<OneColour>(page, y, s.pr + 1, s.xr, dy, s, depth, f);
-      } else if (s.xl == 0 && s.xr == kWidth - 1 &&
-                 (last = PaintWholeRows<OneColour>(page, s.y, dy, f)) != s.y) {
-        Push(depth, last, 0, kWidth - 1, dy, 0, kWidth - 1);
+      } else if (s.xl == 0 && s.xr == kWidth - 1) {
+        depth = PaintWholeRows<OneColour>(page, s.y, dy, depth, f, top, bottom);
       } else {
         depth = PaintRuns<OneColour>(page, y, s.xl, s.xr, dy, s, depth, f);
       }

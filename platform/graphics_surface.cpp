@@ -53,21 +53,16 @@ void FillColumn(int32_t x, int32_t ya, int32_t yb, uint8_t colour) {
   for (int32_t y = ya; y <= yb; ++y) p[y * kWidth] = colour;
 }
 
-// The incremental trace over `count` pixels starting at index idx with error term e. Styled
-// tests the pattern's top bit per pixel and rotates it; the solid form skips that.
-template <bool Styled>
-void TraceSteps(int32_t idx, int32_t count, int32_t e, int32_t major, int32_t minor,
-                int32_t majorStep, int32_t minorStep, uint8_t colour, uint16_t pattern) {
+// The incremental trace of a styled line over count pixels from idx with error term e, one
+// pattern bit per pixel (the top bit, then the pattern rotates).
+void TraceStyled(int32_t idx, int32_t count, int32_t e, int32_t major, int32_t minor,
+                 int32_t majorStep, int32_t minorStep, uint8_t colour, uint16_t pattern) {
   uint8_t* page = Page();
   const int32_t up = 4 * minor;
   const int32_t down = 4 * (minor - major);
   for (int32_t n = 0; n < count; ++n) {
-    if constexpr (Styled) {
-      if (pattern & 0x8000) page[idx] = colour;
-      pattern = static_cast<uint16_t>((pattern << 1) | (pattern >> 15));
-    } else {
-      page[idx] = colour;
-    }
+    if (pattern & 0x8000) page[idx] = colour;
+    pattern = static_cast<uint16_t>((pattern << 1) | (pattern >> 15));
     if (e < 0) {
       e += up;
     } else {
@@ -75,6 +70,127 @@ void TraceSteps(int32_t idx, int32_t count, int32_t e, int32_t major, int32_t mi
       idx += minorStep;
     }
     idx += majorStep;
+  }
+}
+
+// Solid lines by runs. Along the major axis the pixels come in runs, each run one error step:
+// either runs of one minor coordinate (axial runs, when the line is at least twice as long as
+// it is wide) or runs of diagonal steps between the single axial ones (diagonal runs, when the
+// minor step comes at more than every other pixel). Run v starts at k = ceil((4 major v +
+// offset) / unit), so its length is floor(4 major / unit) or one more; r, the remainder of that
+// ceiling, tells which: the run is the longer one when the carry (4 major mod unit) exceeds it.
+struct RunSteps {
+  int32_t whole;  // the shorter run's length, at least 2
+  int32_t carry;  // 4 major mod unit
+  int32_t unit;
+  int32_t along;   // address step within a run
+  int32_t across;  // address step from a run's last pixel past the next run's first, less along
+};
+
+uint8_t runSink;  // takes a run's last store when the run is the shorter one
+
+// n pixels from p, along apart.
+inline void StoreRun(uint8_t* p, int32_t n, int32_t along, uint8_t colour) {
+  if (along == 1 && n >= 16) {
+    std::memset(p, colour, static_cast<size_t>(n));
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) p[i * along] = colour;
+}
+
+// count pixels from p: a first run of `first` pixels, then whole runs while the longer one
+// fits (its last pixel stored into the run or the sink, so the loop has no branch but its
+// own), then the last run cut short by the end. Fixed is the shorter run's length when it is
+// small, so that its stores are unrolled; 0 takes it from st.
+template <int Fixed>
+void TraceRuns(uint8_t* p, int32_t count, int32_t first, int32_t r, const RunSteps& st,
+               uint8_t colour) {
+  const int32_t along = st.along;
+  if (first >= count) {
+    StoreRun(p, count, along, colour);
+    return;
+  }
+  StoreRun(p, first, along, colour);
+  p += first * along + st.across;
+  count -= first;
+  const int32_t whole = Fixed > 0 ? Fixed : st.whole;
+  while (count > whole) {
+    const int32_t e = r - st.carry;
+    const int32_t longer = e < 0;
+    r = longer ? e + st.unit : e;
+    if constexpr (Fixed > 0) {
+#pragma GCC unroll 8
+      for (int32_t i = 0; i < Fixed; ++i) p[i * along] = colour;
+    } else {
+      StoreRun(p, whole, along, colour);
+    }
+    *(longer ? p + whole * along : &runSink) = colour;
+    p += (whole + longer) * along + st.across;
+    count -= whole + longer;
+  }
+  StoreRun(p, count, along, colour);
+}
+
+constexpr int32_t kShortTrace = 48;
+
+// The solid trace of count pixels from idx, whose first pixel is pixel k of the major axis at
+// minor offset q.
+void SolidTrace(int32_t idx, int32_t count, int32_t k, int32_t q, int32_t major, int32_t minor,
+                int32_t majorStep, int32_t minorStep, uint8_t colour) {
+  uint8_t* p = Page() + idx;
+  if (count <= kShortTrace) {
+    // A few pixels: the steps without a branch cost less than setting up the runs. The mask is
+    // all ones while the error term is negative.
+    int32_t e = 4 * minor - major;  // at k = 0, the usual case: no division
+    if (k > 0) {
+      const int64_t t = 4 * static_cast<int64_t>(k) * minor + 3 * major, big4 = 4 * major;
+      e = static_cast<int32_t>(t % big4 + 4 * minor - big4);
+    }
+    const int32_t up = 4 * minor, down = 4 * (minor - major);
+    for (int32_t n = 0; n < count; ++n) {
+      p[0] = colour;
+      const int32_t negative = e >> 31;
+      e += up + ((down - up) & ~negative);
+      p += majorStep + (minorStep & ~negative);
+    }
+    return;
+  }
+  const bool axial = 2 * minor <= major;
+  // Axial runs: run q starts at ceil((4 major q - 3 major) / (4 minor)). Diagonal runs count the
+  // axial steps u = k - q, and run u starts at ceil((4 major u - major + 1) / (4 (major -
+  // minor))).
+  const int32_t unit = 4 * (axial ? minor : major - minor);
+  const int32_t along = axial ? majorStep : majorStep + minorStep;
+  if (unit == 0) {  // |dy| = dx: one diagonal run
+    for (int32_t i = 0; i < count; ++i) p[i * along] = colour;
+    return;
+  }
+  const int64_t v = axial ? q : k - q;
+  const int64_t next = 4 * static_cast<int64_t>(major) * (v + 1) + (axial ? -3 * major : 1 - major);
+  // A line that starts on the screen has v = 0 and a 32-bit quotient, which is much quicker.
+  const int64_t nextK = next + unit <= INT32_MAX ? (static_cast<int32_t>(next) + unit - 1) / unit
+                                                 : (next + unit - 1) / unit;
+  const int32_t first = static_cast<int32_t>(nextK - k);
+  const int32_t r = static_cast<int32_t>(nextK * unit - next);
+  const RunSteps st{4 * major / unit, 4 * major % unit, unit, along,
+                    axial ? minorStep : -minorStep};
+  switch (st.whole) {  // once per line
+    case 2:
+      return TraceRuns<2>(p, count, first, r, st, colour);
+    case 3:
+      return TraceRuns<3>(p, count, first, r, st, colour);
+    case 4:
+      return TraceRuns<4>(p, count, first, r, st, colour);
+    case 5:
+      return TraceRuns<5>(p, count, first, r, st, colour);
+    case 6:
+      return TraceRuns<6>(p, count, first, r, st, colour);
+    case 7:
+      return TraceRuns<7>(p, count, first, r, st, colour);
+    case 8:
+      return TraceRuns<8>(p, count, first, r, st, colour);
+    default:
+      return TraceRuns<0>(p, count, first, r, st, colour);
   }
 }
 
@@ -110,28 +226,13 @@ bool RectOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 }  // namespace
 
-// The line between two points as the trace from the end with the smaller x sets it, restricted
-// to the screen. Pixel k of the major axis sits at minor offset floor(k * minor / major + 3/4);
-// the range of k whose pixel is on the screen is found with 64-bit arithmetic and the
-// incremental trace starts there, so the pixels and their pattern bits are the unclipped ones.
-void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t lineColour, uint16_t style) {
-  const uint8_t colour = Colour(lineColour);
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  const int32_t dx = x2 - x1;
-  const int32_t dy = y2 - y1;
-  const int32_t s = dy < 0 ? -1 : 1;
-  const int32_t ady = dy < 0 ? -dy : dy;
+// The part of a trace that lies on the screen: its first pixel, pixel k of the major axis at
+// minor offset q, and its number of pixels. Pixel k sits at minor offset floor(k * minor /
+// major + 3/4), so the range of k on the screen follows with 64-bit arithmetic from where the
+// line crosses the edges; false when no pixel is on the screen.
+bool ClipTrace(bool flat, int32_t s, int32_t x1, int32_t y1, int32_t major, int32_t minor,
+               int32_t& k, int32_t& q, int32_t& count) {
   const int32_t h = Height();
-  if (dx == 0 && dy == 0) {
-    if ((style & 0x8000) && OnScreen(x1, y1)) Page()[y1 * kWidth + x1] = colour;
-    return;
-  }
-  const bool flat = ady < dx;
-  const int32_t major = flat ? dx : ady;
-  const int32_t minor = flat ? ady : dx;
   // Ranges of k (major axis) and of the minor offset q that land on the screen.
   int64_t kLo, kHi, qLo, qHi;
   if (flat) {
@@ -149,7 +250,7 @@ void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t lineColour
   kHi = std::min<int64_t>(kHi, major);
   qLo = std::max<int64_t>(qLo, 0);
   qHi = std::min<int64_t>(qHi, minor);
-  if (kLo > kHi || qLo > qHi) return;
+  if (kLo > kHi || qLo > qHi) return false;
   const int64_t m4 = 4 * static_cast<int64_t>(minor);
   const int64_t big4 = 4 * static_cast<int64_t>(major);
   if (minor > 0) {
@@ -159,31 +260,59 @@ void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t lineColour
     // q(k) <= qHi  <=>  4 k minor + 3 major <= 4 major (qHi + 1) - 1.
     const int64_t last = big4 * (qHi + 1) - 1 - 3 * static_cast<int64_t>(major);
     kHi = std::min(kHi, last / m4);
-    if (kLo > kHi) return;
+    if (kLo > kHi) return false;
   }
-  const int64_t t = kLo * m4 + 3 * static_cast<int64_t>(major);
-  const int32_t q = static_cast<int32_t>(t / big4);
-  const int32_t e = static_cast<int32_t>(t % big4 + m4 - big4);
-  const int32_t k = static_cast<int32_t>(kLo);
-  const int32_t count = static_cast<int32_t>(kHi - kLo + 1);
+  k = static_cast<int32_t>(kLo);
+  q = static_cast<int32_t>((kLo * m4 + 3 * static_cast<int64_t>(major)) / big4);
+  count = static_cast<int32_t>(kHi - kLo + 1);
+  return true;
+}
+
+// The line between two points as the trace from the end with the smaller x sets it, restricted
+// to the screen; a line with an end off the screen starts its trace where it enters it, so the
+// pixels and their pattern bits are the unclipped ones.
+void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t lineColour, uint16_t style) {
+  const uint8_t colour = Colour(lineColour);
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int32_t dx = x2 - x1;
+  const int32_t dy = y2 - y1;
+  const int32_t s = dy < 0 ? -1 : 1;
+  const int32_t ady = dy < 0 ? -dy : dy;
+  if (dx == 0 && dy == 0) {
+    if ((style & 0x8000) && OnScreen(x1, y1)) Page()[y1 * kWidth + x1] = colour;
+    return;
+  }
+  const bool flat = ady < dx;
+  const int32_t major = flat ? dx : ady;
+  const int32_t minor = flat ? ady : dx;
+  int32_t k = 0, q = 0, count = major + 1;
+  if (!(OnScreen(x1, y1) && OnScreen(x2, y2)) &&
+      !ClipTrace(flat, s, x1, y1, major, minor, k, q, count)) {
+    return;
+  }
   const int32_t x = flat ? x1 + k : x1 + q;
   const int32_t y = flat ? y1 + s * q : y1 + s * k;
   const int32_t majorStep = flat ? 1 : s * kWidth;
   const int32_t minorStep = flat ? s * kWidth : 1;
   const int32_t idx = y * kWidth + x;
-  if (style == kSolidLine) {
-    if (minor == 0 && flat) {
-      std::memset(Page() + idx, colour, static_cast<size_t>(count));
-    } else if (minor == 0) {
-      FillColumn(x, s > 0 ? y : y - (count - 1), s > 0 ? y + count - 1 : y, colour);
-    } else {
-      TraceSteps<false>(idx, count, e, major, minor, majorStep, minorStep, colour, style);
-    }
-  } else {
+  if (style != kSolidLine) {
+    // The error term of pixel k: 4 (k minor + 3/4 major) mod 4 major, less 4 (major - minor).
+    const int64_t big4 = 4 * static_cast<int64_t>(major);
+    const int64_t t = 4 * static_cast<int64_t>(k) * minor + 3 * static_cast<int64_t>(major);
+    const int32_t e = static_cast<int32_t>(t % big4 + 4 * static_cast<int64_t>(minor) - big4);
     const int r = k & 15;
     const uint16_t pattern =
         static_cast<uint16_t>(r == 0 ? style : (style << r) | (style >> (16 - r)));
-    TraceSteps<true>(idx, count, e, major, minor, majorStep, minorStep, colour, pattern);
+    TraceStyled(idx, count, e, major, minor, majorStep, minorStep, colour, pattern);
+  } else if (minor == 0 && flat) {
+    std::memset(Page() + idx, colour, static_cast<size_t>(count));
+  } else if (minor == 0) {
+    FillColumn(x, s > 0 ? y : y - (count - 1), s > 0 ? y + count - 1 : y, colour);
+  } else {
+    SolidTrace(idx, count, k, q, major, minor, majorStep, minorStep, colour);
   }
 }
 
@@ -197,7 +326,9 @@ void SetScreenMode(int16_t mode) {
   surface.pageCount = mode == 12 ? 1 : 2;
   surface.activePage = 0;
   surface.visiblePage = 0;
-  std::memset(surface.pixels, 0, sizeof surface.pixels);
+  // Only the mode's own pages: mode 12 never shows or draws on page 1, and leaving it alone
+  // spares a start-up the first touch of 300 KB.
+  std::memset(surface.pixels, 0, sizeof surface.pixels[0] * static_cast<size_t>(surface.pageCount));
   ++surface.changeCount;
   DisplayModeChanged();
 }

@@ -25,7 +25,8 @@ struct GraphicsSurface {
   int16_t macroAngle;    // DRAW TA n / A n, degrees counter-clockwise; 0 at start
   uint32_t changeCount;  // incremented by every call that may change a pixel; the back end
                          // presents only when it moved
-  uint8_t pixels[2][kScreenWidth * kMode12Height];  // one byte per pixel, row-major, per page
+  // One byte per pixel, row-major, per page; rows start on cache lines, as 640 is 10 of them.
+  alignas(64) uint8_t pixels[2][kScreenWidth * kMode12Height];
 };
 extern GraphicsSurface surface;
 

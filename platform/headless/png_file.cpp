@@ -1,14 +1,42 @@
-// PNG writing and reading through libpng's simplified interface.
+// PNG writing through libpng's simplified interface, loaded at the first picture written so
+// that a session without shots starts without it.
 #include "platform/headless/png_file.h"
 
+#include <dlfcn.h>
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/palette.h"
 
+namespace {
+
+// The two calls of libpng the writer makes, found once; null when libpng cannot be loaded.
+struct PngCalls {
+  bool loaded = false;
+  decltype(&png_image_write_to_file) writeToFile = nullptr;
+  decltype(&png_image_free) free = nullptr;
+};
+
+const PngCalls& Png() {
+  static PngCalls calls;
+  if (calls.loaded) return calls;
+  calls.loaded = true;
+  // The run-time name of the libpng whose png.h this is built with (1.6).
+  void* library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return calls;
+  calls.writeToFile = reinterpret_cast<decltype(&png_image_write_to_file)>(
+      dlsym(library, "png_image_write_to_file"));
+  calls.free = reinterpret_cast<decltype(&png_image_free)>(dlsym(library, "png_image_free"));
+  if (calls.writeToFile == nullptr || calls.free == nullptr) calls.writeToFile = nullptr;
+  return calls;
+}
+
+}  // namespace
+
 bool WritePalettePng(const std::string& path, const uint8_t* indices, int width, int height) {
+  const PngCalls& png = Png();
+  if (png.writeToFile == nullptr) return false;
   uint8_t colourMap[16 * 3];
   for (int i = 0; i < 16; ++i) {
     colourMap[i * 3 + 0] = uint8_t(kPaletteRgb[i] >> 16);
@@ -22,46 +50,7 @@ bool WritePalettePng(const std::string& path, const uint8_t* indices, int width,
   image.height = png_uint_32(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
-  int ok = png_image_write_to_file(&image, path.c_str(), 0, indices, width, colourMap);
-  png_image_free(&image);
+  int ok = png.writeToFile(&image, path.c_str(), 0, indices, width, colourMap);
+  png.free(&image);
   return ok != 0;
-}
-
-bool ReadPngIndices(const std::string& path, PngIndices& picture, std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    error = path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  // Read as plain RGB so that palette and true-colour files compare alike; no gamma change is
-  // applied to 8-bit sRGB data.
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    error = path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  picture.width = int(image.width);
-  picture.height = int(image.height);
-  picture.indices.assign(size_t(picture.width) * size_t(picture.height), 0);
-  for (size_t p = 0; p < picture.indices.size(); ++p) {
-    uint32_t colour = uint32_t(rgb[p * 3]) << 16 | uint32_t(rgb[p * 3 + 1]) << 8 | rgb[p * 3 + 2];
-    int found = -1;
-    for (int i = 0; i < 16 && found < 0; ++i) {
-      if (kPaletteRgb[i] == colour) found = i;
-    }
-    if (found < 0) {
-      char text[96];
-      std::snprintf(text, sizeof text, ": pixel (%zu, %zu) has colour %06X, not a palette colour",
-                    p % size_t(picture.width), p / size_t(picture.width), unsigned(colour));
-      error = path + text;
-      return false;
-    }
-    picture.indices[p] = uint8_t(found);
-  }
-  return true;
 }

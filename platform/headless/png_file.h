@@ -1,4 +1,5 @@
-// PNG files of the 16-colour screen: written as 8-bit palette images, read back as palette indices.
+// PNG files of the 16-colour screen, written as 8-bit palette images (the tests read them back as
+// palette indices).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,9 +12,6 @@ struct PngIndices {
   std::vector<uint8_t> indices;
 };
 
-// Writes width x height indices (each 0..15) as an 8-bit palette PNG of the 16 colours.
+// Writes width x height indices (each 0..15) as an 8-bit palette PNG of the 16 colours; false
+// when the file cannot be written or libpng cannot be loaded.
 bool WritePalettePng(const std::string& path, const uint8_t* indices, int width, int height);
-
-// Reads any PNG (palette or true colour) and maps every pixel to its colour number.
-// False with a reason in error when the file cannot be read or a pixel is not a palette colour.
-bool ReadPngIndices(const std::string& path, PngIndices& picture, std::string& error);

@@ -141,6 +141,25 @@ TEST_F(FloodFillTest, MatchesASearchAroundTurningShapes) {
       {"upside-down U from the foot of its left arm", 12, n, 110, 300},
       {"upside-down U from the foot of its right arm", 12, n, 290, 300},
       {"wall with a gap in mode 9, page 1", 9, wall, 10, 340},
+      // Whole rows end at a row whose first stop is at either end of the row or of a block of
+      // 128 pixels, seen from above and from below.
+      {"stop at the row's start, from above", 12, {{0, 300, 0, 300, 4}}, 5, 5},
+      {"stop at the row's start, from below", 12, {{0, 300, 0, 300, 4}}, 5, 470},
+      {"stop at the row's end, from above", 12, {{639, 300, 639, 300, 4}}, 5, 5},
+      {"stop at the row's end, from below", 12, {{639, 300, 639, 300, 4}}, 5, 470},
+      {"stops at a block's ends, from above", 12, {{127, 300, 128, 300, 4}}, 5, 5},
+      {"stops at a block's ends, from below", 12, {{127, 300, 128, 300, 4}}, 5, 470},
+      {"stops in two blocks, from below",
+       12,
+       {{200, 300, 200, 300, 4}, {500, 300, 520, 300, 4}},
+       5,
+       470},
+      {"stops in the rows beside the seed", 12, {{3, 9, 3, 9, 4}, {600, 11, 600, 11, 4}}, 10, 10},
+      {"stops in the first and last rows",
+       12,
+       {{10, 0, 10, 0, 4}, {630, 479, 630, 479, 4}},
+       0,
+       240},
   };
   for (const Shape& shape : shapes) {
     for (const uint8_t paint : {4, 9}) {

@@ -171,6 +171,48 @@ TEST_F(GraphicsSurfaceTest, RandomLinesMatchTheClosedFormInBothModes) {
   }
 }
 
+// Solid lines are set a run at a time (and the shortest pixel by pixel): fans of lines from a
+// few centres to the points around a square meet every run length and remainder, lengths on
+// both sides of the short-line limit, and ends off the screen that enter it partway through a
+// run, each against the closed form.
+TEST_F(GraphicsSurfaceTest, FansOfLinesMatchTheClosedForm) {
+  struct Fan {
+    int cx, cy, reach, step;
+  };
+  const Fan fans[] = {
+      {320, 240, 46, 3},   {320, 240, 47, 5},   {320, 240, 48, 7},
+      {320, 240, 49, 4},   {320, 240, 300, 13}, {100, 400, 700, 29},
+      {-37, 200, 400, 17}, {700, -20, 900, 31}, {320, 240, 32767, 2047},
+  };
+  for (const Fan& f : fans) {
+    for (int i = -f.reach; i <= f.reach; i += f.step) {
+      for (const auto& [ex, ey] : {std::pair{i, -f.reach}, std::pair{i, f.reach},
+                                   std::pair{-f.reach, i}, std::pair{f.reach, i}}) {
+        const int x2 = std::clamp(f.cx + ex, -32768, 32767);
+        const int y2 = std::clamp(f.cy + ey, -32768, 32767);
+        ExpectSameAsReference({f.cx, f.cy, x2, y2});
+      }
+    }
+  }
+}
+
+// One end on the screen and the other at +-30000 on one axis, as the viewer's projection throws
+// them: the trace enters the screen tens of thousands of pixels along, often for a few pixels.
+TEST_F(GraphicsSurfaceTest, LinesFromFarOffMatchTheClosedForm) {
+  uint32_t seed = 11;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  for (int i = 0; i < 400; ++i) {
+    const int nx = next(0, kW - 1), ny = next(0, 479);
+    const int edge = next(0, 1) ? 30000 : -30000, along = next(-30000, 30000);
+    const bool onX = next(0, 1) == 1;
+    const int fx = onX ? edge : along, fy = onX ? along : edge;
+    ExpectSameAsReference(next(0, 1) ? LineCase{nx, ny, fx, fy} : LineCase{fx, fy, nx, ny});
+  }
+}
+
 TEST_F(GraphicsSurfaceTest, DrawBoxIsTheClippedOutline) {
   DrawBox(10, 20, 5, 12, 4);
   for (int y = 10; y <= 22; ++y) {

@@ -19,6 +19,10 @@ void ExpectPixels(const PngIndices& shot, const std::vector<PixelAt>& pixels);
 std::vector<uint8_t> Snapshot();
 int CountColour(int colour);
 
+// Reads any PNG (palette or true colour) and maps every pixel to its colour number.
+// False with a reason in error when the file cannot be read or a pixel is not a palette colour.
+bool ReadPngIndices(const std::string& path, PngIndices& picture, std::string& error);
+
 // A shot as palette indices; an empty picture (width 0) with the reason on stderr on failure.
 PngIndices LoadShot(const std::string& path);
 // The colour of one pixel of a shot (which must hold it).
