@@ -5,18 +5,30 @@
 # headless Chromium (target: under 5 % of one core). Both programs are built -O2.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/packages.sh" g++ cmake make python3 libpng-dev emscripten nodejs node-acorn chromium
+"$top/tools/packages.sh" g++ cmake make python3 libpng-dev libsdl2-dev emscripten nodejs node-acorn \
+  chromium xvfb xauth xdotool
 command -v npm >/dev/null || "$top/tools/packages.sh" npm
 
 native=$top/build-web-bench
 cmake -S "$top" -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_WINDOW=OFF >/dev/null
-cmake --build "$native" -j"$(nproc)" --target korvane-headless >/dev/null
+  -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
+cmake --build "$native" -j8 --target korvane-headless korvane >/dev/null
 "$top/tools/web.sh" --build-only korvane-headless-node >/dev/null
 (cd "$top/tests/web" && npm ci --no-audit --no-fund >/dev/null)
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+xvfb=""
+program=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "web_bench: FAILED: $*" >&2
+  exit 1
+}
 cp "$top"/resources/* "$scratch/"
 
 python3 - "$scratch" "$native/korvane-headless" "$top/build-web" <<'EOF'
@@ -60,6 +72,8 @@ def best(command, runs=5):
 
 arguments = ["--script", "script", "--", "ABCDEFGBENCH"]
 native_s = best([native] + arguments)
+with open(os.path.join(scratch, "native_seconds"), "w") as f:
+    f.write("%.6f\n" % native_s)
 wasm_s = best(["node", "--no-experimental-fetch", os.path.join(web, "node", "korvane-headless.js")]
               + arguments)
 ratio = wasm_s / native_s
@@ -75,4 +89,51 @@ print("The page's files: %d files, %.0f KB (target < 2 MB: %s)" % (
     len(page), size / 1024, "yes" if size < 2 * 1024 * 1024 else "NO"))
 EOF
 
-node "$top/tools/web_idle_cpu.js" 10
+# The window beside the page: the same map's 3D view spinning in the window program on a private
+# 1024 x 768 display (the picture at factor 1, as in the page's 1024 x 768 tab).
+# shellcheck source=tools/private_display.sh
+. "$top/tools/private_display.sh"
+mkdir "$scratch/x"
+start_private_display "$scratch/x" 1024x768x24
+(cd "$scratch" && exec env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER -u SDL_AUDIODRIVER \
+  "$native/korvane" ABCDEFGBENCH >/dev/null 2>&1) &
+program=$!
+wait_for_window 'Korvane.*' "$program" || fail "no window"
+eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+scale=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
+[ "$scale" -ge 1 ] || scale=1
+click() {  # click X Y BUTTON, in screen pixels
+  xdotool mousemove $((X + (WIDTH - 640 * scale) / 2 + $1 * scale)) \
+    $((Y + (HEIGHT - 480 * scale) / 2 + $2 * scale))
+  sleep 0.05
+  xdotool mousedown "$3"
+  sleep 0.1
+  xdotool mouseup "$3"
+  sleep 0.3
+}
+sleep 1
+click 600 400 3
+click 95 78 1
+sleep 0.5
+xdotool key Right Right Right Up
+sleep 1
+ticks() { local stat; stat=$(cat "/proc/$program/stat") || fail "the window program ended"
+  stat=${stat##*) }; set -- $stat; echo $((${12} + ${13})); }
+t0=$(date +%s%N)
+k0=$(ticks)
+x0=$(cat "/proc/$xvfb/stat" | sed 's/.*) //' | awk '{print $12 + $13}')
+sleep 10
+k1=$(ticks)
+x1=$(cat "/proc/$xvfb/stat" | sed 's/.*) //' | awk '{print $12 + $13}')
+t1=$(date +%s%N)
+hz=$(getconf CLK_TCK)
+awk -v k=$((k1 - k0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v h="$hz" 'BEGIN{
+  printf "3D view of BENCH spinning in the window: %.2f %% of one core (the X server %.2f %%)\n",
+    k / h * 1e11 / t, x / h * 1e11 / t}'
+xdotool key q
+sleep 0.3
+kill "$program" 2>/dev/null
+wait "$program" 2>/dev/null || true
+program=""
+
+node "$top/tools/web_page_speed.js" 10 "$scratch" BENCH

@@ -13,12 +13,27 @@ namespace {
 
 int16_t ShownHeight() { return surface.height > 0 ? surface.height : kMode12Height; }
 
-void PutColour(uint8_t* at, int colour) {
-  uint32_t rgb = kPaletteRgb[colour & 15];
-  at[0] = uint8_t(rgb >> 16);
-  at[1] = uint8_t(rgb >> 8);
-  at[2] = uint8_t(rgb);
-  at[3] = 255;
+// The 16 colours as the four bytes R, G, B, 255 in memory order, one 32-bit store a pixel.
+struct RgbaTable {
+  uint32_t colour[16];
+};
+
+RgbaTable MakeRgbaTable() {
+  RgbaTable table{};
+  for (int colour = 0; colour < 16; ++colour) {
+    uint32_t rgb = kPaletteRgb[colour];
+    uint8_t bytes[4] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
+    std::memcpy(&table.colour[colour], bytes, 4);
+  }
+  return table;
+}
+
+const RgbaTable kRgba = MakeRgbaTable();
+
+void PutRow(const uint8_t* colours, uint8_t* rgba) {
+  uint32_t row[kScreenWidth];
+  for (int x = 0; x < kScreenWidth; ++x) row[x] = kRgba.colour[colours[x] & 15];
+  std::memcpy(rgba, row, sizeof row);
 }
 
 }  // namespace
@@ -43,10 +58,20 @@ bool WebFrameDiffers(const CursorView& cursor) {
 void ComposeWebFrame(const CursorView& cursor) {
   int16_t height = ShownHeight();
   const uint8_t* src = VisiblePixels();
-  ComposeWithCursor(src, height, cursor, webFrame.composed);
-  for (int i = 0; i < kScreenWidth * height; ++i) {
-    PutColour(webFrame.rgba + 4 * i, webFrame.composed[i]);
+  ComposeWithCursor(src, height, cursor, webFrame.next);
+  bool all = !webFrame.valid || webFrame.dirty || height != webFrame.height;
+  int first = height, last = -1;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = webFrame.next + y * kScreenWidth;
+    uint8_t* shown = webFrame.composed + y * kScreenWidth;
+    if (!all && std::memcmp(row, shown, kScreenWidth) == 0) continue;
+    std::memcpy(shown, row, kScreenWidth);
+    PutRow(row, webFrame.rgba + 4 * y * kScreenWidth);
+    first = std::min(first, y);
+    last = y;
   }
+  webFrame.firstRow = int16_t(last < 0 ? 0 : first);
+  webFrame.rowCount = int16_t(last < 0 ? 0 : last - first + 1);
   std::memcpy(webFrame.pixels, src, size_t(kScreenWidth) * height);
   webFrame.valid = true;
   webFrame.dirty = false;

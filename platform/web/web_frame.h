@@ -16,9 +16,11 @@ struct WebFrame {
   uint32_t seenChange;  // surface.changeCount when the picture was last compared
   int16_t seenPage;
   CursorView cursor;
+  int16_t firstRow, rowCount;  // the rows the last composition changed, to be drawn again
   uint8_t pixels[kScreenWidth * kMode12Height];    // the page as shown, without the cursor
   uint8_t composed[kScreenWidth * kMode12Height];  // the same with the cursor drawn over it
-  uint8_t rgba[kScreenWidth * kMode12Height * 4];
+  uint8_t next[kScreenWidth * kMode12Height];      // the composition being made
+  alignas(4) uint8_t rgba[kScreenWidth * kMode12Height * 4];
 };
 extern WebFrame webFrame;
 
@@ -26,7 +28,8 @@ extern WebFrame webFrame;
 bool WebFrameDiffers(const CursorView& cursor);
 
 // Composes the visible page with the cursor into webFrame.rgba (height rows) and records it as
-// shown.
+// shown; firstRow and rowCount name the rows that differ from the last composition (all of them
+// after a change of height or mode).
 void ComposeWebFrame(const CursorView& cursor);
 
 // When the browser gets its turn. The program polls without waiting; the window rests half a
