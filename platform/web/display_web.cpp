@@ -65,7 +65,7 @@ bool PresentWith(const CursorView& cursor, int64_t now) {
   if (!WebFrameDiffers(cursor)) return false;
   ComposeWebFrame(cursor);
   if (webFrame.rowCount > 0) {
-    korvane_web_present(webFrame.rgba, webFrame.height, webFrame.firstRow, webFrame.rowCount);
+    korvane_web_present(webFrame.rgba, kMode12Height, webFrame.firstRow, webFrame.rowCount);
   }
   webPacing.lastPresent = now;
   return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/picture_scale.h"
 
 WebFrame webFrame{};
 WebPacing webPacing{0, 0, INT64_MIN / 2, INT64_MIN / 2};
@@ -60,15 +61,18 @@ void ComposeWebFrame(const CursorView& cursor) {
   const uint8_t* src = VisiblePixels();
   ComposeWithCursor(src, height, cursor, webFrame.next);
   bool all = !webFrame.valid || webFrame.dirty || height != webFrame.height;
-  int first = height, last = -1;
-  for (int y = 0; y < height; ++y) {
+  // The canvas always has 480 rows: the 350-row mode's rows are stretched here as in the window
+  // at factor 1, so that the browser scales every picture by a whole factor.
+  int first = kMode12Height, last = -1;
+  for (int r = 0; r < kMode12Height; ++r) {
+    int y = height == kMode12Height ? r : SourceRow(r, height, 1);
     const uint8_t* row = webFrame.next + y * kScreenWidth;
-    uint8_t* shown = webFrame.composed + y * kScreenWidth;
+    uint8_t* shown = webFrame.composed + r * kScreenWidth;
     if (!all && std::memcmp(row, shown, kScreenWidth) == 0) continue;
     std::memcpy(shown, row, kScreenWidth);
-    PutRow(row, webFrame.rgba + 4 * y * kScreenWidth);
-    first = std::min(first, y);
-    last = y;
+    PutRow(row, webFrame.rgba + 4 * r * kScreenWidth);
+    first = std::min(first, r);
+    last = r;
   }
   webFrame.firstRow = int16_t(last < 0 ? 0 : first);
   webFrame.rowCount = int16_t(last < 0 ? 0 : last - first + 1);

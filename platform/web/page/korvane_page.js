@@ -17,6 +17,7 @@ var KorvanePage = {
   imageBuffer: null,
   imageAddress: 0,
   audio: null,       // the AudioContext, made at the first input (browsers require one)
+  audioTimer: 0,     // suspends it after the last tone
   audioEnd: 0,       // when the last waiting tone ends, in the context's time
   wake: null,        // ends the program's rest early, while it rests
 
@@ -26,7 +27,11 @@ var KorvanePage = {
 
   start() {
     this.canvas = document.getElementById('screen');
-    this.context = this.canvas.getContext('2d', {alpha: false});
+    // Drawn as an offscreen canvas where the browser has one: its pictures go to the screen
+    // without the page's own painting each time.
+    const target = this.canvas.transferControlToOffscreen ? this.canvas.transferControlToOffscreen() :
+      this.canvas;
+    this.context = target.getContext('2d', {alpha: false});
     this.listenToLayout();
     this.listen();
     this.listenToTouch();
@@ -128,7 +133,6 @@ var KorvanePage = {
   // address. The picture stays in the program's memory: one ImageData over it serves every
   // present until the memory grows or the picture's height changes.
   present(heap, address, height, first, count) {
-    if (this.canvas.height !== height) this.canvas.height = height;
     let image = this.image;
     if (!image || this.imageBuffer !== heap.buffer || this.imageAddress !== address ||
         image.height !== height) {
@@ -141,13 +145,27 @@ var KorvanePage = {
     this.presents++;
   },
 
+  // The AudioContext is made at an input (browsers allow sound only after one) and suspended
+  // while no tone plays: a running one costs the machine all the time.
   unlockAudio() {
+    if (this.audio) return;
     try {
-      if (!this.audio) this.audio = new AudioContext();
-      if (this.audio.state === 'suspended') this.audio.resume();
+      this.audio = new AudioContext();
+      this.audio.suspend();
     } catch (error) {
       this.audio = null;  // no sound on this browser; the program goes on silent
     }
+  },
+
+  // Suspends the AudioContext once the last waiting tone has ended.
+  quietLater() {
+    clearTimeout(this.audioTimer);
+    const audio = this.audio;
+    const left = this.audioEnd - audio.currentTime;
+    this.audioTimer = setTimeout(() => {
+      if (audio.currentTime >= this.audioEnd) audio.suspend();
+      else this.quietLater();
+    }, Math.max(0, left) * 1000 + 200);
   },
 
   // A square-wave tone after those already waiting, faded in and out over 2.5 ms so that it
@@ -155,7 +173,8 @@ var KorvanePage = {
   beep(frequency, seconds) {
     this.beeps++;
     const audio = this.audio;
-    if (!audio || audio.state !== 'running') return;
+    if (!audio || audio.state === 'closed') return;
+    if (audio.state === 'suspended') audio.resume();
     const now = audio.currentTime;
     const start = Math.max(now, this.audioEnd);
     if (start - now > 1) return;  // a second of tones waits already
@@ -174,6 +193,7 @@ var KorvanePage = {
     oscillator.start(start);
     oscillator.stop(start + seconds);
     this.audioEnd = start + seconds;
+    this.quietLater();
   },
 
   shot(name, pixels, height) {

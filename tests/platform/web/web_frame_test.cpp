@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/picture_scale.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -31,9 +32,11 @@ class WebFrameTest : public ProgramTest {
     webPacing = WebPacing{0, 0, INT64_MIN / 2, INT64_MIN / 2};
     ProgramTest::TearDown();
   }
-  // The colour number a composed pixel shows.
+  // The colour number a composed pixel of screen row y shows (on the first canvas row that
+  // shows it).
   static int Shown(int x, int y) {
-    const uint8_t* at = webFrame.rgba + 4 * (y * kScreenWidth + x);
+    int row = FirstFrameRow(y, webFrame.height, 1);
+    const uint8_t* at = webFrame.rgba + 4 * (row * kScreenWidth + x);
     uint32_t rgb = uint32_t(at[0]) << 16 | uint32_t(at[1]) << 8 | at[2];
     for (int colour = 0; colour < 16; ++colour) {
       if (kPaletteRgb[colour] == rgb && at[3] == 255) return colour;
