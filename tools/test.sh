@@ -62,7 +62,8 @@ run_browser_tests() {
   log=$(mktemp)
   (cd "$top/tests/web" && npm ci --no-audit --no-fund >/dev/null &&
     KORVANE_HEADLESS="$top/build/korvane-headless" KORVANE_WEB_BUILD="$top/build-web" \
-      node --test --test-reporter=tap pixel_identity.test.js real_input.test.js) 2>&1 |
+      node --test --test-reporter=tap pixel_identity.test.js real_input.test.js layout.test.js \
+        offline.test.js) 2>&1 |
     tee "$log" || status=1
   local pass bad
   pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -1)
