@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the web build beside the native program: the same 10,000-frame 3D session of a
-# 500-wall map in korvane-headless natively and as WebAssembly under Node (target: at most 2x),
-# the size of the page's files (target: under 2 MB), and the processor time of an idle editor in
-# headless Chromium (target: under 5 % of one core). Both programs are built -O2.
+# 500-wall map in korvane-headless natively, as WebAssembly under Node and in the page with
+# ?script= (targets: at most 2x), the size of the page's files (target: under 2 MB), the
+# processor time of headless Chromium (all its processes) with the editor idle (target: 1.5 % of
+# one core) and with the map's 3D view spinning, beside the window program's on a private
+# display (target: at most twice the window's). The programs are built -O2.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/packages.sh" g++ cmake make python3 libpng-dev libsdl2-dev emscripten nodejs node-acorn \
@@ -80,12 +82,11 @@ ratio = wasm_s / native_s
 print("10,000-frame 3D session, 500 walls: native %.3f s, WebAssembly under Node %.3f s: %.2fx "
       "(target <= 2x: %s)" % (native_s, wasm_s, ratio, "yes" if ratio <= 2 else "NO"))
 
-manifest = json.load(open(os.path.join(web, "korvane_files.json")))
-page = ["index.html", "korvane_files.json", "korvane.js", "korvane.wasm", "korvane.png"]
-page += [n for n in os.listdir(web) if n.startswith("korvane_") and n.endswith(".js")]
-page += manifest["resources"] + ["examples/" + n for n in manifest["samples"]]
+# Every file the page is made of: those the service worker keeps, and the worker itself.
+page = [n for n in open(os.path.join(web, "korvane_offline.txt")).read().split("\n") if n]
+page.append("korvane_worker.js")
 size = sum(os.path.getsize(os.path.join(web, n)) for n in page)
-print("The page's files: %d files, %.0f KB (target < 2 MB: %s)" % (
+print("The page's files with its service worker: %d files, %.0f KB (target < 2 MB: %s)" % (
     len(page), size / 1024, "yes" if size < 2 * 1024 * 1024 else "NO"))
 EOF
 

@@ -110,21 +110,21 @@ TEST_F(WebFrameTest, OnlyAVisibleChangeAsksForAPresent) {
 
 TEST_F(WebFrameTest, IdlePollsRestInSlicesAtTheWindowsRate) {
   webPacing = WebPacing{0, 0, 0, 0};
-  // 0.5 ms a poll: a 50 ms slice after 100 idle polls; busy polls earn no rest.
-  for (int i = 1; i < 100; ++i) ASSERT_EQ(RestAfterPoll(true, 0), -1) << i;
+  // 0.5 ms a poll: a 100 ms slice after 200 idle polls; busy polls earn no rest.
+  for (int i = 1; i < 200; ++i) ASSERT_EQ(RestAfterPoll(true, 0), -1) << i;
   EXPECT_EQ(RestAfterPoll(false, 0), -1);
-  EXPECT_EQ(RestAfterPoll(true, 0), 50 * kMs);
+  EXPECT_EQ(RestAfterPoll(true, 0), 100 * kMs);
 
-  // The browser kept the turn 60 ms: the next 20 idle polls pay the 10 ms back.
-  NoteYield(0, 60 * kMs);
-  for (int i = 0; i < 119; ++i) ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
-  EXPECT_EQ(RestAfterPoll(true, 60 * kMs), 50 * kMs);
+  // The browser kept the turn 110 ms: the next 20 idle polls pay the 10 ms back.
+  NoteYield(0, 110 * kMs);
+  for (int i = 0; i < 219; ++i) ASSERT_EQ(RestAfterPoll(true, 110 * kMs), -1) << i;
+  EXPECT_EQ(RestAfterPoll(true, 110 * kMs), 100 * kMs);
 
   // A tab kept in the background for a second is not owed more than one run of polls.
-  NoteYield(60 * kMs, 1060 * kMs);
+  NoteYield(110 * kMs, 1110 * kMs);
   EXPECT_EQ(webPacing.owedNanos, -kLongestRunNanos);
 
   // However busy the polls, the browser has its turn after 30 ms.
-  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos - 1), -1);
-  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos), 0);
+  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos - 1), -1);
+  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos), 0);
 }
