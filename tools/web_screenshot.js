@@ -1,7 +1,7 @@
 // Takes screenshots of the page as a person sees it on opening it in headless Chromium, the
 // pointer over the canvas. Build the page first (tools/web.sh --build-only), then:
 // node tools/web_screenshot.js [OUTPUT [WIDTHxHEIGHT[@RATIO]]]
-// (docs/web.png at 840 x 504 without arguments; a ratio above 1 is a phone's, with touch).
+// (docs/web.png at 920 x 504 without arguments; a ratio above 1 is a phone's, with touch).
 'use strict';
 
 const path = require('node:path');
@@ -9,7 +9,7 @@ const support = require('../tests/web/support');
 
 async function main() {
   const output = process.argv[2] || path.join(support.top, 'docs', 'web.png');
-  const [, width, height, ratio] = /^(\d+)x(\d+)(?:@([\d.]+))?$/.exec(process.argv[3] || '840x504');
+  const [, width, height, ratio] = /^(\d+)x(\d+)(?:@([\d.]+))?$/.exec(process.argv[3] || '920x504');
   const server = await support.serve(__dirname);
   const browser = await support.launchBrowser();
   try {
