@@ -107,6 +107,7 @@ async function main() {
     const spin = await measure(page, browser);
     console.log('3D view of %s spinning in Chromium: %s %% of one core, %s frames a second',
       mapName, spin.cpu.toFixed(2), spin.presentsPerSecond.toFixed(1));
+    if (spin.presentsPerSecond < 30) throw new Error('the 3D view did not run: the figure is not its');
     await page.keyboard.press('q');
     await page.close();
 

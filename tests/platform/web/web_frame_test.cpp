@@ -108,23 +108,52 @@ TEST_F(WebFrameTest, OnlyAVisibleChangeAsksForAPresent) {
   EXPECT_TRUE(WebFrameDiffers(cursor));
 }
 
+TEST_F(WebFrameTest, TheCanvasHas480RowsAndOnlyChangedRowsAreDrawnAgain) {
+  // Mode 9's 350 rows stretched as the window stretches them at factor 1.
+  for (int y = 0; y < kMode9Height; ++y) surface.pixels[0][y * kScreenWidth] = uint8_t(y % 16);
+  CursorView hidden = Cursor(0, 0, 0, 0);
+  hidden.shown = false;
+  ComposeWebFrame(hidden);
+  EXPECT_EQ(webFrame.firstRow, 0);
+  EXPECT_EQ(webFrame.rowCount, kMode12Height);
+  for (int r = 0; r < kMode12Height; ++r) {
+    ASSERT_EQ(webFrame.composed[r * kScreenWidth], SourceRow(r, kMode9Height, 1) % 16) << r;
+  }
+
+  // One screen row changed: the canvas rows that show it, and no others.
+  surface.pixels[0][100 * kScreenWidth + 5] = kYellow;
+  ComposeWebFrame(hidden);
+  EXPECT_EQ(webFrame.firstRow, FirstFrameRow(100, kMode9Height, 1));
+  EXPECT_EQ(webFrame.firstRow + webFrame.rowCount, FirstFrameRow(101, kMode9Height, 1));
+  // The cursor's rows alone.
+  ComposeWebFrame(Cursor(300, 200, 0, 0));
+  EXPECT_EQ(webFrame.firstRow, FirstFrameRow(200, kMode9Height, 1));
+  EXPECT_EQ(webFrame.firstRow + webFrame.rowCount, FirstFrameRow(202, kMode9Height, 1));
+  ComposeWebFrame(Cursor(300, 200, 0, 0));
+  EXPECT_EQ(webFrame.rowCount, 0);
+  // A new mode draws every row, even an equal picture.
+  webFrame.dirty = true;
+  ComposeWebFrame(Cursor(300, 200, 0, 0));
+  EXPECT_EQ(webFrame.rowCount, kMode12Height);
+}
+
 TEST_F(WebFrameTest, IdlePollsRestInSlicesAtTheWindowsRate) {
   webPacing = WebPacing{0, 0, 0, 0};
-  // 0.5 ms a poll: a 100 ms slice after 200 idle polls; busy polls earn no rest.
-  for (int i = 1; i < 200; ++i) ASSERT_EQ(RestAfterPoll(true, 0), -1) << i;
+  // 0.5 ms a poll: a 50 ms slice after 100 idle polls; busy polls earn no rest.
+  for (int i = 1; i < 100; ++i) ASSERT_EQ(RestAfterPoll(true, 0), -1) << i;
   EXPECT_EQ(RestAfterPoll(false, 0), -1);
-  EXPECT_EQ(RestAfterPoll(true, 0), 100 * kMs);
+  EXPECT_EQ(RestAfterPoll(true, 0), 50 * kMs);
 
-  // The browser kept the turn 110 ms: the next 20 idle polls pay the 10 ms back.
-  NoteYield(0, 110 * kMs);
-  for (int i = 0; i < 219; ++i) ASSERT_EQ(RestAfterPoll(true, 110 * kMs), -1) << i;
-  EXPECT_EQ(RestAfterPoll(true, 110 * kMs), 100 * kMs);
+  // The browser kept the turn 60 ms: the next 20 idle polls pay the 10 ms back.
+  NoteYield(0, 60 * kMs);
+  for (int i = 0; i < 119; ++i) ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
+  EXPECT_EQ(RestAfterPoll(true, 60 * kMs), 50 * kMs);
 
   // A tab kept in the background for a second is not owed more than one run of polls.
-  NoteYield(110 * kMs, 1110 * kMs);
+  NoteYield(60 * kMs, 1060 * kMs);
   EXPECT_EQ(webPacing.owedNanos, -kLongestRunNanos);
 
   // However busy the polls, the browser has its turn after 30 ms.
-  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos - 1), -1);
-  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos), 0);
+  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos - 1), -1);
+  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos), 0);
 }
