@@ -31,10 +31,26 @@ RgbaTable MakeRgbaTable() {
 
 const RgbaTable kRgba = MakeRgbaTable();
 
+// Copies a row of colour numbers over the one shown where they differ, eight bytes at a time (a
+// WebAssembly build hands every copy of 512 bytes or more to JavaScript). True when any differed.
+bool TakeRow(const uint8_t* row, uint8_t* shown) {
+  bool differs = false;
+  for (int at = 0; at < kScreenWidth; at += 8) {
+    uint64_t now, before;
+    std::memcpy(&now, row + at, 8);
+    std::memcpy(&before, shown + at, 8);
+    if (now != before) {
+      std::memcpy(shown + at, &now, 8);
+      differs = true;
+    }
+  }
+  return differs;
+}
+
 void PutRow(const uint8_t* colours, uint8_t* rgba) {
-  uint32_t row[kScreenWidth];
-  for (int x = 0; x < kScreenWidth; ++x) row[x] = kRgba.colour[colours[x] & 15];
-  std::memcpy(rgba, row, sizeof row);
+  // Four-byte copies of a constant size are single stores.
+  for (int x = 0; x < kScreenWidth; ++x)
+    std::memcpy(rgba + 4 * x, &kRgba.colour[colours[x] & 15], 4);
 }
 
 }  // namespace
@@ -68,8 +84,7 @@ void ComposeWebFrame(const CursorView& cursor) {
     int y = height == kMode12Height ? r : SourceRow(r, height, 1);
     const uint8_t* row = webFrame.next + y * kScreenWidth;
     uint8_t* shown = webFrame.composed + r * kScreenWidth;
-    if (!all && std::memcmp(row, shown, kScreenWidth) == 0) continue;
-    std::memcpy(shown, row, kScreenWidth);
+    if (!TakeRow(row, shown) && !all) continue;
     PutRow(row, webFrame.rgba + 4 * r * kScreenWidth);
     first = std::min(first, r);
     last = r;
