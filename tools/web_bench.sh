@@ -120,17 +120,20 @@ xdotool key Right Right Right Up
 sleep 1
 ticks() { local stat; stat=$(cat "/proc/$program/stat") || fail "the window program ended"
   stat=${stat##*) }; set -- $stat; echo $((${12} + ${13})); }
-t0=$(date +%s%N)
-k0=$(ticks)
-x0=$(cat "/proc/$xvfb/stat" | sed 's/.*) //' | awk '{print $12 + $13}')
-sleep 10
-k1=$(ticks)
-x1=$(cat "/proc/$xvfb/stat" | sed 's/.*) //' | awk '{print $12 + $13}')
-t1=$(date +%s%N)
 hz=$(getconf CLK_TCK)
-awk -v k=$((k1 - k0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v h="$hz" 'BEGIN{
-  printf "3D view of BENCH spinning in the window: %.2f %% of one core (the X server %.2f %%)\n",
-    k / h * 1e11 / t, x / h * 1e11 / t}'
+xticks() { sed 's/.*) //' "/proc/$xvfb/stat" | awk '{print $12 + $13}'; }
+for run in 1 2 3; do  # three measurements: the machine is shared
+  t0=$(date +%s%N)
+  k0=$(ticks)
+  x0=$(xticks)
+  sleep 10
+  k1=$(ticks)
+  x1=$(xticks)
+  t1=$(date +%s%N)
+  awk -v k=$((k1 - k0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v h="$hz" \
+    'BEGIN{printf "%.2f %.2f\n", k / h * 1e11 / t, x / h * 1e11 / t}'
+done | sort -n | sed -n 2p | awk '{
+  printf "3D view of BENCH spinning in the window: %s %% of one core (the X server %s %%), median of 3\n", $1, $2}'
 xdotool key q
 sleep 0.3
 kill "$program" 2>/dev/null

@@ -60,6 +60,14 @@ async function measure(page, browser) {
   return {cpu: 100 * used / elapsed, presentsPerSecond: shown / elapsed, processes: pids.length};
 }
 
+// The median of three measurements: the machine is shared, and one can be far off.
+async function median(page, browser) {
+  const runs = [];
+  for (let i = 0; i < 3; i++) runs.push(await measure(page, browser));
+  runs.sort((a, b) => a.cpu - b.cpu);
+  return runs[1];
+}
+
 async function click(page, x, y, button = 'left') {
   const box = await page.$eval('#screen', canvas => canvas.getBoundingClientRect().toJSON());
   await page.mouse.move(box.left + (x + 0.5) * box.width / 640, box.top + (y + 0.5) * box.height / 480);
@@ -77,8 +85,8 @@ async function main() {
     const running = () => KorvanePage.state === 'running' && KorvanePage.presents > 0;
     await support.waitForPage(page, running);
     await sleep(2000);  // start-up settles
-    const idle = await measure(page, browser);
-    console.log('Idle editor in Chromium: %s %% of one core (%d processes, %d s)',
+    const idle = await median(page, browser);
+    console.log('Idle editor in Chromium: %s %% of one core (%d processes, median of 3 x %d s)',
       idle.cpu.toFixed(2), idle.processes, seconds);
     // The file-name box: its caret blinks, one picture per phase.
     await click(page, 54, 50);
@@ -104,8 +112,8 @@ async function main() {
     for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowUp']) await page.keyboard.press(key);
     await page.mouse.move(5, 5);
     await sleep(1000);
-    const spin = await measure(page, browser);
-    console.log('3D view of %s spinning in Chromium: %s %% of one core, %s frames a second',
+    const spin = await median(page, browser);
+    console.log('3D view of %s spinning in Chromium: %s %% of one core, %s frames a second (median of 3)',
       mapName, spin.cpu.toFixed(2), spin.presentsPerSecond.toFixed(1));
     if (spin.presentsPerSecond < 30) throw new Error('the 3D view did not run: the figure is not its');
     await page.keyboard.press('q');
