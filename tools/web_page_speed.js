@@ -119,6 +119,31 @@ async function main() {
     await page.keyboard.press('q');
     await page.close();
 
+    // What Chromium itself takes for a picture of the same size at the same rate: a bare page that
+    // draws 640 x 480 pixels into an offscreen canvas 60 times a second, without WebAssembly.
+    fs.writeFileSync(path.join(scratch, 'bare.html'), `<!doctype html>
+<canvas id="c" width="640" height="480" style="image-rendering: pixelated"></canvas>
+<script>
+const context = document.getElementById('c').transferControlToOffscreen().getContext('2d', {alpha: false});
+const image = new ImageData(640, 480);
+const words = new Uint32Array(image.data.buffer);
+window.KorvanePage = {presents: 0};
+function frame() {
+  const colour = KorvanePage.presents & 1 ? 0xff555555 : 0xffaaaaaa;
+  for (let i = 0; i < words.length; i += 7) words[i] = colour;
+  context.putImageData(image, 0, 0);
+  KorvanePage.presents++;
+  setTimeout(frame, 16);
+}
+frame();
+</script>`);
+    const bare = await support.openPage(browser, server.url + 'sessions/bare.html');
+    await sleep(1000);
+    const floor = await median(bare, browser);
+    console.log('A bare page drawing 640 x 480 pixels 60 times a second in Chromium: %s %% of one core, ' +
+      '%s frames a second (median of 3)', floor.cpu.toFixed(2), floor.presentsPerSecond.toFixed(1));
+    await bare.close();
+
     // The scripted session, from the program's start to its end.
     const times = [];
     for (let run = 0; run < 3; run++) {
