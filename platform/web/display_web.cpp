@@ -84,6 +84,7 @@ bool PresentWhenDue(int64_t now) {
 int64_t Poll() {
   int64_t now = MonotonicNanos();
   bool input = PumpEvents(true, now);
+  if (input) NoteInput();
   bool presented = PresentWhenDue(now);
   int64_t rest = RestAfterPoll(!input && !webScriptMode, now);
   if (presented && rest < 0) rest = 0;

@@ -106,6 +106,8 @@ int64_t RestAfterPoll(bool idle, int64_t now) {
   return now - webPacing.lastYield >= kLongestRunNanos ? 0 : -1;
 }
 
+void NoteInput() { webPacing.owedNanos = std::min<int64_t>(webPacing.owedNanos, 0); }
+
 void NoteYield(int64_t from, int64_t to) {
   // The whole turn counts as rest, however long the browser kept it; a long one (a tab in the
   // background) is not carried further than one run.

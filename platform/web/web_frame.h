@@ -56,3 +56,6 @@ constexpr int64_t kLongestRunNanos = 30000000;  // the browser's turn comes at l
 int64_t RestAfterPoll(bool idle, int64_t now);
 // The browser had its turn from time from to time to.
 void NoteYield(int64_t from, int64_t to);
+// Input arrived: the rest owed so far is forgiven, so that the polls after it run at once and a
+// short click is seen while it lasts, not after a rest that outlasts it.
+void NoteInput();

@@ -57,8 +57,19 @@ async function shownPicture(page, factor) {
   const clip = {x: Math.floor(box.left), y: Math.floor(box.top)};
   clip.width = Math.ceil(box.left + box.width) - clip.x;
   clip.height = Math.ceil(box.top + box.height) - clip.y;
+  // At a ratio of 1 through the protocol itself: puppeteer's screenshot makes the page see the
+  // mouse leave it, which hides the program's cursor. (The protocol's own scale is not the device
+  // pixels' at other ratios; there puppeteer's is used.)
   const file = path.join(scratch, 'shown.png');
-  await page.screenshot({path: file, clip, captureBeyondViewport: true});
+  if (ratio === 1) {
+    const session = await page.createCDPSession();
+    const {data} = await session.send('Page.captureScreenshot',
+      {format: 'png', clip: {...clip, scale: 1}, captureBeyondViewport: true});
+    await session.detach();
+    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+  } else {
+    await page.screenshot({path: file, clip, captureBeyondViewport: true});
+  }
   const area = {x: Math.round((box.left - clip.x) * ratio), y: Math.round((box.top - clip.y) * ratio),
     width: Math.round(box.width * ratio), height: Math.round(box.height * ratio)};
   const picture = support.unscale(support.readPicture(file, area), factor);
@@ -139,8 +150,8 @@ const wideWall = [[600, 400, 'right'], [100, 240], [540, 240], [600, 400, 'right
 
 for (const how of ['Alt+Enter', 'the browser\'s full screen']) {
   test('in full screen by ' + how + ' the picture is letterboxed at a whole factor and clicks land where aimed', async () => {
-    // The browser's own full screen stays for every page after: that one has a browser of its own.
-    const own = how === 'Alt+Enter' ? browser : await support.launchBrowser();
+    // Full screen stays with the browser's window for every page after: a browser of its own.
+    const own = await support.launchBrowser();
     const page = await openAt(1920, 1080, 1, '', own);
     try {
       if (how === 'Alt+Enter') {
@@ -174,7 +185,7 @@ for (const how of ['Alt+Enter', 'the browser\'s full screen']) {
       assert.equal(saved, '3D Map File v1.2\r\n-220, 0,-10,-220, 0,-10\r\n-220, 0,-10, 220, 0,-10\r\n');
     } finally {
       await page.close();
-      if (own !== browser) await own.close();
+      await own.close();
     }
   });
 }

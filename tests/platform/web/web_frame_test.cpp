@@ -149,11 +149,20 @@ TEST_F(WebFrameTest, IdlePollsRestInSlicesAtTheWindowsRate) {
   for (int i = 0; i < 119; ++i) ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
   EXPECT_EQ(RestAfterPoll(true, 60 * kMs), 50 * kMs);
 
+  // Input forgives the rest owed: the next slice comes after a whole run of idle polls again.
+  for (int i = 0; i < 99; ++i) RestAfterPoll(true, 60 * kMs);
+  NoteInput();
+  for (int i = 1; i < kRestSliceNanos / kIdlePollNanos; ++i) {
+    ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
+  }
+  EXPECT_EQ(RestAfterPoll(true, 60 * kMs), kRestSliceNanos);
+  NoteYield(60 * kMs, 110 * kMs);
+
   // A tab kept in the background for a second is not owed more than one run of polls.
-  NoteYield(60 * kMs, 1060 * kMs);
+  NoteYield(110 * kMs, 1110 * kMs);
   EXPECT_EQ(webPacing.owedNanos, -kLongestRunNanos);
 
   // However busy the polls, the browser has its turn after 30 ms.
-  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos - 1), -1);
-  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos), 0);
+  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos - 1), -1);
+  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos), 0);
 }
