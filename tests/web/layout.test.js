@@ -57,14 +57,15 @@ async function shownPicture(page, factor) {
   const clip = {x: Math.floor(box.left), y: Math.floor(box.top)};
   clip.width = Math.ceil(box.left + box.width) - clip.x;
   clip.height = Math.ceil(box.top + box.height) - clip.y;
-  // At a ratio of 1 through the protocol itself: puppeteer's screenshot makes the page see the
-  // mouse leave it, which hides the program's cursor. (The protocol's own scale is not the device
-  // pixels' at other ratios; there puppeteer's is used.)
+  // At a ratio of 1 and inside the window through the protocol itself: puppeteer's screenshot and
+  // a capture beyond the window make the page see the mouse leave it, which hides the program's
+  // cursor. (The protocol's own scale is not the device pixels' at other ratios; there
+  // puppeteer's is used.)
   const file = path.join(scratch, 'shown.png');
-  if (ratio === 1) {
+  const view = await page.evaluate(() => ({right: scrollX + innerWidth, bottom: scrollY + innerHeight}));
+  if (ratio === 1 && clip.x + clip.width <= view.right && clip.y + clip.height <= view.bottom) {
     const session = await page.createCDPSession();
-    const {data} = await session.send('Page.captureScreenshot',
-      {format: 'png', clip: {...clip, scale: 1}, captureBeyondViewport: true});
+    const {data} = await session.send('Page.captureScreenshot', {format: 'png', clip: {...clip, scale: 1}});
     await session.detach();
     fs.writeFileSync(file, Buffer.from(data, 'base64'));
   } else {
