@@ -67,7 +67,7 @@ run_browser_tests() {
     KORVANE_HEADLESS="$top/build/korvane-headless" KORVANE_WEB_BUILD="$top/build-web" \
       KORVANE_EXPORT="$top/build/korvane-export" \
       node --test --test-reporter=tap pixel_identity.test.js real_input.test.js storage.test.js \
-        map_link.test.js) 2>&1 |
+        map_link.test.js layout.test.js offline.test.js) 2>&1 |
     tee "$log" || status=1
   local pass bad
   pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -1)

@@ -3,6 +3,7 @@
 # (or $KORVANE_WEB_PORT) with python3 -m http.server. "tools/web.sh --build-only" builds it and
 # stops; extra arguments after it are build targets (korvane-headless-node: the Node program).
 set -euo pipefail
+jobs=$(($(nproc) < 8 ? $(nproc) : 8))  # the machine may be shared
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/packages.sh" cmake make python3 emscripten nodejs node-acorn
 
@@ -15,10 +16,10 @@ if ! configured=$(emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE
   echo "$configured" >&2
   exit 1
 fi
-cmake --build "$top/build-web" -j"$(nproc)"
+cmake --build "$top/build-web" -j"$jobs"
 if [ "${1:-}" = "--build-only" ]; then
   shift
-  for target in "$@"; do cmake --build "$top/build-web" -j"$(nproc)" --target "$target"; done
+  for target in "$@"; do cmake --build "$top/build-web" -j"$jobs" --target "$target"; done
   exit 0
 fi
 port=${KORVANE_WEB_PORT:-8000}

@@ -45,6 +45,8 @@ bool PumpEvents(bool keepInput, int64_t now) {
   return input && !webScriptMode;
 }
 
+// The program's cursor as the canvas shows it: not while the page's pointer is off the canvas
+// (over the page's own controls, where the page's cursor is the one), nor after the end.
 CursorView CurrentCursor() {
   int16_t x = 0, y = 0;
   if (webScriptMode) {
@@ -53,19 +55,24 @@ CursorView CurrentCursor() {
   } else {
     WebPointerPixel(ShownHeight(), x, y);
   }
-  return CursorAt(x, y);
+  CursorView cursor = CursorAt(x, y);
+  if (!webScriptMode && !webInput.over) cursor.shown = false;
+  return cursor;
 }
 
-// Draws the canvas at time now when the picture changed (a still picture costs nothing). True
-// when it drew.
-bool PresentIfChanged(int64_t now) {
-  CursorView cursor = CurrentCursor();
+// Draws the canvas at time now with the given cursor when the picture changed (a still picture
+// costs nothing), only the rows that changed. True when it drew.
+bool PresentWith(const CursorView& cursor, int64_t now) {
   if (!WebFrameDiffers(cursor)) return false;
   ComposeWebFrame(cursor);
-  korvane_web_present(webFrame.rgba, webFrame.height);
+  if (webFrame.rowCount > 0) {
+    korvane_web_present(webFrame.rgba, kMode12Height, webFrame.firstRow, webFrame.rowCount);
+  }
   webPacing.lastPresent = now;
   return true;
 }
+
+bool PresentIfChanged(int64_t now) { return PresentWith(CurrentCursor(), now); }
 
 // Presents when a frame is due at time now, at most 60 a second.
 bool PresentWhenDue(int64_t now) {
@@ -78,6 +85,7 @@ bool PresentWhenDue(int64_t now) {
 int64_t Poll() {
   int64_t now = MonotonicNanos();
   bool input = PumpEvents(true, now);
+  if (input) NoteInput();
   bool presented = PresentWhenDue(now);
   int64_t rest = RestAfterPoll(!input && !webScriptMode, now);
   if (presented && rest < 0) rest = 0;
@@ -130,7 +138,12 @@ void DisplayPageShown() {
   webPacing.lastPage = target;
   now = MonotonicNanos();
   PumpEvents(true, now);
-  PresentIfChanged(now);
+  // A script's run shows at most 60 pictures a second however fast its pages come.
+  if (webScriptMode) {
+    PresentWhenDue(now);
+  } else {
+    PresentIfChanged(now);
+  }
 }
 
 void DisplayBeep(float frequency, float ticks) {
@@ -182,7 +195,10 @@ bool DisplayRunProgram(std::string_view, std::string_view argument) {
 void DisplayEndProgram(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  PresentIfChanged(MonotonicNanos());  // the last picture stays on the canvas
+  // The last picture stays on the canvas, without the cursor: the page's own takes over.
+  CursorView cursor = CurrentCursor();
+  cursor.shown = false;
+  PresentWith(cursor, MonotonicNanos());
   korvane_web_ended(status);
   std::exit(status);
 }

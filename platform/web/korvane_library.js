@@ -26,8 +26,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  korvane_web_present: function (rgba, height) {
-    KorvanePage.present(HEAPU8.subarray(rgba, rgba + 640 * 4 * height), height);
+  korvane_web_present: function (rgba, height, firstRow, rows) {
+    KorvanePage.present(HEAPU8, rgba, height, firstRow, rows);
   },
 
   korvane_web_beep: function (frequency, seconds) {

@@ -16,17 +16,21 @@ struct WebFrame {
   uint32_t seenChange;  // surface.changeCount when the picture was last compared
   int16_t seenPage;
   CursorView cursor;
+  int16_t firstRow, rowCount;  // the rows the last composition changed, to be drawn again
   uint8_t pixels[kScreenWidth * kMode12Height];    // the page as shown, without the cursor
-  uint8_t composed[kScreenWidth * kMode12Height];  // the same with the cursor drawn over it
-  uint8_t rgba[kScreenWidth * kMode12Height * 4];
+  uint8_t composed[kScreenWidth * kMode12Height];  // the canvas's 480 rows: the page with the
+                                                   // cursor, stretched from 350 rows in mode 9
+  uint8_t next[kScreenWidth * kMode12Height];      // the composition being made
+  alignas(4) uint8_t rgba[kScreenWidth * kMode12Height * 4];  // the same as the canvas's bytes
 };
 extern WebFrame webFrame;
 
 // Whether presenting now would show anything other than what the canvas shows.
 bool WebFrameDiffers(const CursorView& cursor);
 
-// Composes the visible page with the cursor into webFrame.rgba (height rows) and records it as
-// shown.
+// Composes the visible page with the cursor into webFrame.rgba (always 480 rows, the 350-row
+// mode stretched) and records it as shown; firstRow and rowCount name the canvas rows that differ
+// from the last composition (all of them after a change of height or mode).
 void ComposeWebFrame(const CursorView& cursor);
 
 // When the browser gets its turn. The program polls without waiting; the window rests half a
@@ -52,3 +56,6 @@ constexpr int64_t kLongestRunNanos = 30000000;  // the browser's turn comes at l
 int64_t RestAfterPoll(bool idle, int64_t now);
 // The browser had its turn from time from to time to.
 void NoteYield(int64_t from, int64_t to);
+// Input arrived: the rest owed so far is forgiven, so that the polls after it run at once and a
+// short click is seen while it lasts, not after a rest that outlasts it.
+void NoteInput();

@@ -55,6 +55,8 @@ bool TakeWebEvent(const WebEvent& event, bool keepInput, int64_t now) {
       if (event.width > 0 && event.height > 0 && std::isfinite(event.x) && std::isfinite(event.y)) {
         webInput.fractionX = event.x / event.width;
         webInput.fractionY = event.y / event.height;
+        webInput.over = webInput.fractionX >= 0 && webInput.fractionX < 1 &&
+                        webInput.fractionY >= 0 && webInput.fractionY < 1;
       }
       uint32_t bit = event.button == 0 ? 1u : event.button == 2 ? 2u : 0u;
       if (event.kind != kWebPointerMove) {
@@ -62,6 +64,9 @@ bool TakeWebEvent(const WebEvent& event, bool keepInput, int64_t now) {
       }
       return true;
     }
+    case kWebPointerLeave:
+      webInput.over = false;
+      return true;
     case kWebKeyDown: {
       std::string key = PcKeyFor(event.key, event.ctrl, event.meta);
       if (keepInput && !key.empty() && webInput.keys.size() < kWebKeyQueueLimit) {

@@ -14,6 +14,7 @@ enum WebEventKind : int32_t {
   kWebButtonDown = 2,
   kWebButtonUp = 3,
   kWebKeyDown = 4,
+  kWebPointerLeave = 5,  // the pointer left the page; it stays where it was for the program
 };
 
 // One event as the page queued it. The position is in CSS pixels from the canvas's top left
@@ -29,6 +30,7 @@ struct WebEvent {
 // The input state the polls read.
 struct WebInput {
   double fractionX, fractionY;  // the pointer across the canvas, 0 at the left or top, 1 beyond
+  bool over;                    // the page's pointer is over the canvas (not yet: false)
   ButtonLatch buttons;          // as the events left them, with the presses not yet reported
   std::deque<std::string> keys;
 };

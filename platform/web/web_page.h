@@ -13,8 +13,9 @@ extern "C" {
 int korvane_web_next_event(double* numbers, char* key, int keySize);
 // Gives the browser its turn: returns after milliseconds, or sooner when input arrives.
 void korvane_web_rest(int milliseconds);
-// Draws 640 x height RGBA pixels into the canvas.
-void korvane_web_present(const uint8_t* rgba, int height);
+// Draws rows firstRow .. firstRow + rows - 1 of a picture of 640 x height RGBA pixels into the
+// canvas (the picture stays where it is until the next present).
+void korvane_web_present(const uint8_t* rgba, int height, int firstRow, int rows);
 // A square-wave tone of the given length, after those already waiting.
 void korvane_web_beep(double frequency, double seconds);
 // Opens the page's text editor on the file at path ("" for none); 1 while it is open.

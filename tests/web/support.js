@@ -17,15 +17,16 @@ const palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xA
   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json', '.png': 'image/png'};
+  '.json': 'application/json', '.png': 'image/png', '.webmanifest': 'application/manifest+json'};
 
-// Serves the built page at / and the folder sessions at /sessions/ on 127.0.0.1.
-async function serve(sessions) {
+// Serves the built page (or the folder root) at / and the folder sessions at /sessions/ on
+// 127.0.0.1, on a free port or the one given.
+async function serve(sessions, root = webBuild, port = 0) {
   const server = http.createServer((request, response) => {
     const address = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = address.startsWith('/sessions/') ?
       path.join(sessions, address.slice('/sessions/'.length)) :
-      path.join(webBuild, address === '/' ? 'index.html' : address);
+      path.join(root, address === '/' ? 'index.html' : address);
     fs.readFile(file, (error, bytes) => {
       if (error) {
         response.writeHead(404);
@@ -37,9 +38,12 @@ async function serve(sessions) {
       response.end(bytes);
     });
   });
-  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  return {url: 'http://127.0.0.1:' + server.address().port + '/',
-    close: () => new Promise(resolve => server.close(resolve))};
+  await new Promise(resolve => server.listen(port, '127.0.0.1', resolve));
+  return {url: 'http://127.0.0.1:' + server.address().port + '/', port: server.address().port,
+    close: () => new Promise(resolve => {
+      server.close(resolve);
+      server.closeAllConnections();
+    })};
 }
 
 function findChromium() {
@@ -112,9 +116,31 @@ function runHeadless(folder, scriptPath, programArguments = [], environment = {}
   return {status: run.status, stderr: run.stderr, shots};
 }
 
+// The shots of a korvane-headless run of the script lines in the sample folder with more files,
+// as colour numbers by name.
+function headlessShots(lines, files = {}, programArguments = []) {
+  const folder = sampleFolder();
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
+  const script = path.join(folder, 'shots.script');
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  const run = runHeadless(folder, script, programArguments);
+  try {
+    if (run.status !== 0) throw new Error('korvane-headless: ' + run.stderr);
+    const shots = {};
+    for (const file of fs.readdirSync(run.shots)) {
+      shots[file.replace(/\.png$/, '')] = readPicture(path.join(run.shots, file));
+    }
+    return {shots, files: Object.fromEntries(fs.readdirSync(folder).map(name =>
+      [name, fs.statSync(path.join(folder, name)).isFile() ? fs.readFileSync(path.join(folder, name)) : null]))};
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.rmSync(run.shots, {recursive: true, force: true});
+  }
+}
+
 // A PNG (palette or 8-bit grey or RGB, as korvane-headless and Chromium write them) as colour
-// numbers.
-function readPicture(file) {
+// numbers, or the part of it in area ({x, y, width, height} in its pixels).
+function readPicture(file, area = null) {
   const bytes = fs.readFileSync(file);
   let width = 0, height = 0, depth = 8, colourType = 0, plte = null;
   const data = [];
@@ -153,9 +179,10 @@ function readPicture(file) {
       rows[y * stride + x] = (value + [0, left, up, (left + up) >> 1, paeth][filter]) & 255;
     }
   }
-  const pixels = new Uint8Array(width * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
+  const part = area || {x: 0, y: 0, width, height};
+  const pixels = new Uint8Array(part.width * part.height);
+  for (let y = part.y; y < part.y + part.height; y++) {
+    for (let x = part.x; x < part.x + part.width; x++) {
       let rgb;
       if (colourType === 3) {
         const bit = x * depth;
@@ -168,7 +195,29 @@ function readPicture(file) {
       }
       const colour = palette.indexOf(rgb);
       if (colour < 0) throw new Error(file + ': pixel (' + x + ', ' + y + ') is not one of the 16 colours');
-      pixels[y * width + x] = colour;
+      pixels[(y - part.y) * part.width + x - part.x] = colour;
+    }
+  }
+  return {width: part.width, height: part.height, pixels};
+}
+
+// A picture of colour numbers shown at a whole factor, as the screen's pixels: null when some
+// factor x factor block is not one colour (then the reason is in .fault).
+function unscale(picture, factor) {
+  const width = picture.width / factor, height = picture.height / factor;
+  if (!Number.isInteger(width) || !Number.isInteger(height)) {
+    return {fault: 'size ' + picture.width + 'x' + picture.height + ' is not a multiple of ' + factor};
+  }
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < picture.height; y++) {
+    for (let x = 0; x < picture.width; x++) {
+      const colour = picture.pixels[y * picture.width + x];
+      const at = Math.floor(y / factor) * width + Math.floor(x / factor);
+      if (x % factor === 0 && y % factor === 0) {
+        pixels[at] = colour;
+      } else if (pixels[at] !== colour) {
+        return {fault: 'pixel (' + x + ', ' + y + ') differs from its block at factor ' + factor};
+      }
     }
   }
   return {width, height, pixels};
@@ -189,4 +238,4 @@ function firstDifference(a, b) {
 }
 
 module.exports = {top, webBuild, headlessProgram, serve, launchBrowser, openPage, waitForPage,
-  sampleFolder, runHeadless, readPicture, firstDifference};
+  sampleFolder, runHeadless, headlessShots, readPicture, unscale, firstDifference};

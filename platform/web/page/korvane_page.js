@@ -13,7 +13,11 @@ var KorvanePage = {
   beeps: 0,          // tones asked for so far
   canvas: null,
   context: null,
+  image: null,        // the ImageData over the program's picture, and where that picture is
+  imageBuffer: null,
+  imageAddress: 0,
   audio: null,       // the AudioContext, made at the first input (browsers require one)
+  audioTimer: 0,     // suspends it after the last tone
   audioEnd: 0,       // when the last waiting tone ends, in the context's time
   wake: null,        // ends the program's rest early, while it rests
 
@@ -23,24 +27,26 @@ var KorvanePage = {
 
   start() {
     this.canvas = document.getElementById('screen');
-    this.context = this.canvas.getContext('2d', {alpha: false});
-    this.fit();
-    window.addEventListener('resize', () => this.fit());
+    // Drawn as an offscreen canvas where the browser has one: its pictures go to the screen
+    // without the page's own painting each time.
+    const target = this.canvas.transferControlToOffscreen ? this.canvas.transferControlToOffscreen() :
+      this.canvas;
+    this.context = target.getContext('2d', {alpha: false});
+    this.listenToLayout();
     this.listen();
+    this.listenToTouch();
     document.getElementById('again').addEventListener('click', () => location.reload());
     this.listenToTools();
     this.listenToEditor();
+    this.keepForOffline();
   },
 
-  // The largest whole factor of device pixels that fits, 4:3 in either screen mode.
-  fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const side = document.getElementById('side');
-    const width = (window.innerWidth - side.offsetWidth - 36) * ratio;
-    const height = (window.innerHeight - 24) * ratio;
-    const factor = Math.max(1, Math.floor(Math.min(width / 640, height / 480)));
-    this.canvas.style.width = 640 * factor / ratio + 'px';
-    this.canvas.style.height = 480 * factor / ratio + 'px';
+  // The service worker keeps the page's files, so that the page opens offline after one visit.
+  keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('korvane_worker.js').catch(error => {
+      console.warn('korvane: the page cannot be kept for offline use: ' + error.message);
+    });
   },
 
   queue(kind, event, extra) {
@@ -56,6 +62,22 @@ var KorvanePage = {
     if (this.wake) this.wake();
   },
 
+  queueLeave() {
+    if (this.events.length < 256) {
+      this.events.push({kind: 5, x: 0, y: 0, width: 0, height: 0, button: 0, ctrl: false,
+        meta: false, key: ''});
+    }
+    if (this.wake) this.wake();
+  },
+
+  // A key for the program, as KeyboardEvent.key names it.
+  pushKey(key, ctrl = false, meta = false) {
+    if (this.events.length < 256) {
+      this.events.push({kind: 4, x: 0, y: 0, width: 0, height: 0, button: 0, ctrl, meta, key});
+    }
+    if (this.wake) this.wake();
+  },
+
   listen() {
     const canvas = this.canvas;
     canvas.addEventListener('contextmenu', event => event.preventDefault());
@@ -66,6 +88,8 @@ var KorvanePage = {
     });
     window.addEventListener('mouseup', event => this.queue(3, event, {button: event.button}));
     window.addEventListener('mousemove', event => this.queue(1, event));
+    // Off the page the program's cursor is not drawn, and the pointer stays where it was.
+    document.documentElement.addEventListener('mouseleave', () => this.queueLeave());
     window.addEventListener('keydown', event => this.keyDown(event));
   },
 
@@ -74,19 +98,14 @@ var KorvanePage = {
     this.unlockAudio();
     if (event.key === 'Enter' && event.altKey) {  // full screen, as in the window
       event.preventDefault();
-      if (document.fullscreenElement) document.exitFullscreen();
-      else this.canvas.requestFullscreen();
+      this.toggleFullScreen();
       return;
     }
     const shortcut = event.ctrlKey || event.metaKey;
     if (!shortcut && (event.key.length === 1 || this.programKeys.has(event.key))) {
       event.preventDefault();
     }
-    if (this.events.length < 256) {
-      this.events.push({kind: 4, x: 0, y: 0, width: 0, height: 0, button: 0,
-        ctrl: event.ctrlKey, meta: event.metaKey, key: event.key});
-    }
-    if (this.wake) this.wake();
+    this.pushKey(event.key, event.ctrlKey, event.metaKey);
   },
 
   // The program's rest: ended by the timer or by the next input, after the input's handler.
@@ -110,20 +129,43 @@ var KorvanePage = {
     return this.events.shift() || null;
   },
 
-  present(rgba, height) {
-    if (this.canvas.height !== height) this.canvas.height = height;
-    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-    this.context.putImageData(new ImageData(pixels, 640, height), 0, 0);
+  // Draws rows first .. first + count - 1 of the 640 x height RGBA picture at heap offset
+  // address. The picture stays in the program's memory: one ImageData over it serves every
+  // present until the memory grows or the picture's height changes.
+  present(heap, address, height, first, count) {
+    let image = this.image;
+    if (!image || this.imageBuffer !== heap.buffer || this.imageAddress !== address ||
+        image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, address, 640 * 4 * height), 640, height);
+      this.image = image;
+      this.imageBuffer = heap.buffer;
+      this.imageAddress = address;
+    }
+    this.context.putImageData(image, 0, 0, 0, first, 640, count);
     this.presents++;
   },
 
+  // The AudioContext is made at an input (browsers allow sound only after one) and suspended
+  // while no tone plays: a running one costs the machine all the time.
   unlockAudio() {
+    if (this.audio) return;
     try {
-      if (!this.audio) this.audio = new AudioContext();
-      if (this.audio.state === 'suspended') this.audio.resume();
+      this.audio = new AudioContext();
+      this.audio.suspend();
     } catch (error) {
       this.audio = null;  // no sound on this browser; the program goes on silent
     }
+  },
+
+  // Suspends the AudioContext once the last waiting tone has ended.
+  quietLater() {
+    clearTimeout(this.audioTimer);
+    const audio = this.audio;
+    const left = this.audioEnd - audio.currentTime;
+    this.audioTimer = setTimeout(() => {
+      if (audio.currentTime >= this.audioEnd) audio.suspend();
+      else this.quietLater();
+    }, Math.max(0, left) * 1000 + 200);
   },
 
   // A square-wave tone after those already waiting, faded in and out over 2.5 ms so that it
@@ -131,7 +173,8 @@ var KorvanePage = {
   beep(frequency, seconds) {
     this.beeps++;
     const audio = this.audio;
-    if (!audio || audio.state !== 'running') return;
+    if (!audio || audio.state === 'closed') return;
+    if (audio.state === 'suspended') audio.resume();
     const now = audio.currentTime;
     const start = Math.max(now, this.audioEnd);
     if (start - now > 1) return;  // a second of tones waits already
@@ -150,6 +193,7 @@ var KorvanePage = {
     oscillator.start(start);
     oscillator.stop(start + seconds);
     this.audioEnd = start + seconds;
+    this.quietLater();
   },
 
   shot(name, pixels, height) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/picture_scale.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -31,9 +32,11 @@ class WebFrameTest : public ProgramTest {
     webPacing = WebPacing{0, 0, INT64_MIN / 2, INT64_MIN / 2};
     ProgramTest::TearDown();
   }
-  // The colour number a composed pixel shows.
+  // The colour number a composed pixel of screen row y shows (on the first canvas row that
+  // shows it).
   static int Shown(int x, int y) {
-    const uint8_t* at = webFrame.rgba + 4 * (y * kScreenWidth + x);
+    int row = FirstFrameRow(y, webFrame.height, 1);
+    const uint8_t* at = webFrame.rgba + 4 * (row * kScreenWidth + x);
     uint32_t rgb = uint32_t(at[0]) << 16 | uint32_t(at[1]) << 8 | at[2];
     for (int colour = 0; colour < 16; ++colour) {
       if (kPaletteRgb[colour] == rgb && at[3] == 255) return colour;
@@ -105,6 +108,35 @@ TEST_F(WebFrameTest, OnlyAVisibleChangeAsksForAPresent) {
   EXPECT_TRUE(WebFrameDiffers(cursor));
 }
 
+TEST_F(WebFrameTest, TheCanvasHas480RowsAndOnlyChangedRowsAreDrawnAgain) {
+  // Mode 9's 350 rows stretched as the window stretches them at factor 1.
+  for (int y = 0; y < kMode9Height; ++y) surface.pixels[0][y * kScreenWidth] = uint8_t(y % 16);
+  CursorView hidden = Cursor(0, 0, 0, 0);
+  hidden.shown = false;
+  ComposeWebFrame(hidden);
+  EXPECT_EQ(webFrame.firstRow, 0);
+  EXPECT_EQ(webFrame.rowCount, kMode12Height);
+  for (int r = 0; r < kMode12Height; ++r) {
+    ASSERT_EQ(webFrame.composed[r * kScreenWidth], SourceRow(r, kMode9Height, 1) % 16) << r;
+  }
+
+  // One screen row changed: the canvas rows that show it, and no others.
+  surface.pixels[0][100 * kScreenWidth + 5] = kYellow;
+  ComposeWebFrame(hidden);
+  EXPECT_EQ(webFrame.firstRow, FirstFrameRow(100, kMode9Height, 1));
+  EXPECT_EQ(webFrame.firstRow + webFrame.rowCount, FirstFrameRow(101, kMode9Height, 1));
+  // The cursor's rows alone.
+  ComposeWebFrame(Cursor(300, 200, 0, 0));
+  EXPECT_EQ(webFrame.firstRow, FirstFrameRow(200, kMode9Height, 1));
+  EXPECT_EQ(webFrame.firstRow + webFrame.rowCount, FirstFrameRow(202, kMode9Height, 1));
+  ComposeWebFrame(Cursor(300, 200, 0, 0));
+  EXPECT_EQ(webFrame.rowCount, 0);
+  // A new mode draws every row, even an equal picture.
+  webFrame.dirty = true;
+  ComposeWebFrame(Cursor(300, 200, 0, 0));
+  EXPECT_EQ(webFrame.rowCount, kMode12Height);
+}
+
 TEST_F(WebFrameTest, IdlePollsRestInSlicesAtTheWindowsRate) {
   webPacing = WebPacing{0, 0, 0, 0};
   // 0.5 ms a poll: a 50 ms slice after 100 idle polls; busy polls earn no rest.
@@ -117,11 +149,20 @@ TEST_F(WebFrameTest, IdlePollsRestInSlicesAtTheWindowsRate) {
   for (int i = 0; i < 119; ++i) ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
   EXPECT_EQ(RestAfterPoll(true, 60 * kMs), 50 * kMs);
 
+  // Input forgives the rest owed: the next slice comes after a whole run of idle polls again.
+  for (int i = 0; i < 99; ++i) RestAfterPoll(true, 60 * kMs);
+  NoteInput();
+  for (int i = 1; i < kRestSliceNanos / kIdlePollNanos; ++i) {
+    ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
+  }
+  EXPECT_EQ(RestAfterPoll(true, 60 * kMs), kRestSliceNanos);
+  NoteYield(60 * kMs, 110 * kMs);
+
   // A tab kept in the background for a second is not owed more than one run of polls.
-  NoteYield(60 * kMs, 1060 * kMs);
+  NoteYield(110 * kMs, 1110 * kMs);
   EXPECT_EQ(webPacing.owedNanos, -kLongestRunNanos);
 
   // However busy the polls, the browser has its turn after 30 ms.
-  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos - 1), -1);
-  EXPECT_EQ(RestAfterPoll(false, 1060 * kMs + kLongestRunNanos), 0);
+  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos - 1), -1);
+  EXPECT_EQ(RestAfterPoll(false, 1110 * kMs + kLongestRunNanos), 0);
 }

@@ -124,3 +124,26 @@ TEST_F(WebInputTest, KeysWaitInOrderUpToAPcKeyboardBuffer) {
   EXPECT_EQ(webInput.keys[0], "q");
   EXPECT_EQ(webInput.keys[1], Scan(72));
 }
+
+TEST_F(WebInputTest, ThePointerIsOverTheCanvasOnlyInsideItsEdges) {
+  EXPECT_FALSE(webInput.over) << "not seen yet";
+  struct Case {
+    double x, y;
+    bool over;
+  };
+  const Case cases[] = {{0, 0, true},      {1279.9, 959.9, true}, {1280, 100, false},
+                        {100, 960, false}, {-0.1, 100, false},    {100, -0.1, false},
+                        {640, 480, true},  {2000, 2000, false}};
+  for (const Case& c : cases) {
+    TakeWebEvent(Pointer(kWebPointerMove, c.x, c.y), true, 0);
+    EXPECT_EQ(webInput.over, c.over) << c.x << ", " << c.y;
+  }
+  // Off the page the pointer stays where it was for the program.
+  TakeWebEvent(Pointer(kWebPointerMove, 641, 483), true, 0);
+  EXPECT_TRUE(TakeWebEvent(WebEvent{kWebPointerLeave, 0, 0, 0, 0, 0, false, false, ""}, true, 0));
+  EXPECT_FALSE(webInput.over);
+  int16_t x = -1, y = -1;
+  WebPointerPixel(480, x, y);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 241);
+}
