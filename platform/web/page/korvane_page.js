@@ -94,7 +94,10 @@ var KorvanePage = {
   },
 
   keyDown(event) {
-    if (this.editing || event.target.tagName === 'TEXTAREA' || event.target.tagName === 'INPUT') return;
+    // Keys typed into the page's own fields (the link box) stay there; the hidden field of the
+    // on-screen keyboard exists only to hand its keys to the program.
+    const field = event.target.tagName === 'INPUT' && event.target.id !== 'keys';
+    if (this.editing || event.target.tagName === 'TEXTAREA' || field) return;
     this.unlockAudio();
     if (event.key === 'Enter' && event.altKey) {  // full screen, as in the window
       event.preventDefault();
