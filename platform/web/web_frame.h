@@ -48,7 +48,7 @@ extern WebPacing webPacing;
 
 constexpr int64_t kFrameNanos = 1000000000 / 60;
 constexpr int64_t kIdlePollNanos = 500000;
-constexpr int64_t kRestSliceNanos = 50000000;   // input ends a rest early
+constexpr int64_t kRestSliceNanos = 250000000;  // input ends a rest early
 constexpr int64_t kLongestRunNanos = 30000000;  // the browser's turn comes at least this often
 
 // Nanoseconds to rest after a poll at time now (idle: no input arrived), or -1 for none. 0 means

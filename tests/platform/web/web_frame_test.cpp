@@ -139,15 +139,17 @@ TEST_F(WebFrameTest, TheCanvasHas480RowsAndOnlyChangedRowsAreDrawnAgain) {
 
 TEST_F(WebFrameTest, IdlePollsRestInSlicesAtTheWindowsRate) {
   webPacing = WebPacing{0, 0, 0, 0};
-  // 0.5 ms a poll: a 50 ms slice after 100 idle polls; busy polls earn no rest.
-  for (int i = 1; i < 100; ++i) ASSERT_EQ(RestAfterPoll(true, 0), -1) << i;
+  // 0.5 ms a poll: a 250 ms slice after 500 idle polls; busy polls earn no rest.
+  constexpr int kPollsPerSlice = int(kRestSliceNanos / kIdlePollNanos);
+  static_assert(kPollsPerSlice == 500);
+  for (int i = 1; i < kPollsPerSlice; ++i) ASSERT_EQ(RestAfterPoll(true, 0), -1) << i;
   EXPECT_EQ(RestAfterPoll(false, 0), -1);
-  EXPECT_EQ(RestAfterPoll(true, 0), 50 * kMs);
+  EXPECT_EQ(RestAfterPoll(true, 0), 250 * kMs);
 
-  // The browser kept the turn 60 ms: the next 20 idle polls pay the 10 ms back.
-  NoteYield(0, 60 * kMs);
-  for (int i = 0; i < 119; ++i) ASSERT_EQ(RestAfterPoll(true, 60 * kMs), -1) << i;
-  EXPECT_EQ(RestAfterPoll(true, 60 * kMs), 50 * kMs);
+  // The browser kept the turn 260 ms: the next 20 idle polls pay the 10 ms back.
+  NoteYield(0, 260 * kMs);
+  for (int i = 0; i < kPollsPerSlice + 19; ++i) ASSERT_EQ(RestAfterPoll(true, 260 * kMs), -1) << i;
+  EXPECT_EQ(RestAfterPoll(true, 260 * kMs), 250 * kMs);
 
   // Input forgives the rest owed: the next slice comes after a whole run of idle polls again.
   for (int i = 0; i < 99; ++i) RestAfterPoll(true, 60 * kMs);
