@@ -53,6 +53,9 @@ uint64_t RandomSeed() {
   return Mix(static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32));
 }
 
+// The seed of one replacement's temporary names: the tests' fixed one, or a new random one.
+uint64_t NameSeed() { return temporaryNameSeed != 0 ? temporaryNameSeed : RandomSeed(); }
+
 // The last letter of a temporary name: a check over the file's name and the letters drawn, so
 // that a name a person gave a file of their own is hardly ever taken for one of these.
 char CheckLetter(const std::string& base, std::string_view drawn) {
@@ -168,7 +171,7 @@ int CreateNamed(FileReplacement& replacement, uint64_t seed) {
 
 // Gives the unnamed temporary file a free temporary name; 0 or the failure.
 int16_t NameUnnamed(FileReplacement& replacement) {
-  const uint64_t seed = temporaryNameSeed != 0 ? temporaryNameSeed : RandomSeed();
+  const uint64_t seed = NameSeed();
   const std::string self = "/proc/self/fd/" + std::to_string(replacement.lockFd);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string name = TemporaryName(replacement.path, seed, attempt);
@@ -246,7 +249,7 @@ int16_t CreateReplacement(FileReplacement& replacement, int& fd) {
   RemoveLeftTemporaries(replacement.path);
   fd = CreateUnnamed(replacement);
   if (fd < 0) {
-    fd = CreateNamed(replacement, temporaryNameSeed != 0 ? temporaryNameSeed : RandomSeed());
+    fd = CreateNamed(replacement, NameSeed());
     if (fd < 0) return FailureForErrno(errno, true);
   }
   if (!replacement.exists) return 0;

@@ -224,8 +224,6 @@ bool RectOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return OnScreen(x1, y1) && OnScreen(x2, y2);
 }
 
-}  // namespace
-
 // The part of a trace that lies on the screen: its first pixel, pixel k of the major axis at
 // minor offset q, and its number of pixels. Pixel k sits at minor offset floor(k * minor /
 // major + 3/4), so the range of k on the screen follows with 64-bit arithmetic from where the
@@ -268,6 +266,8 @@ bool ClipTrace(bool flat, int32_t s, int32_t x1, int32_t y1, int32_t major, int3
   return true;
 }
 
+}  // namespace
+
 // The line between two points as the trace from the end with the smaller x sets it, restricted
 // to the screen; a line with an end off the screen starts its trace where it enters it, so the
 // pixels and their pattern bits are the unclipped ones.
@@ -289,8 +289,7 @@ void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t lineColour
   const int32_t major = flat ? dx : ady;
   const int32_t minor = flat ? ady : dx;
   int32_t k = 0, q = 0, count = major + 1;
-  if (!(OnScreen(x1, y1) && OnScreen(x2, y2)) &&
-      !ClipTrace(flat, s, x1, y1, major, minor, k, q, count)) {
+  if (!RectOnScreen(x1, y1, x2, y2) && !ClipTrace(flat, s, x1, y1, major, minor, k, q, count)) {
     return;
   }
   const int32_t x = flat ? x1 + k : x1 + q;

@@ -12,8 +12,8 @@ struct TextFile {
   bool writing;      // opened for writing or appending
   int fd;            // writing: the descriptor; reading: the descriptor until its last byte is in
   std::string name;  // as given to the open, for failure reports
-  std::string
-      data;  // reading: the bytes taken in and not yet passed; writing: bytes not yet written
+  // reading: the bytes taken in and not yet passed; writing: bytes not yet written
+  std::string data;
   size_t position;    // reading: the next byte of data
   size_t passed = 0;  // reading: the bytes dropped from the front of data, read before
 };

@@ -32,15 +32,9 @@ png_image Image(int width, int height, png_uint_32 format) {
 }  // namespace
 
 std::string PalettePngBytes(const std::vector<uint8_t>& indices, int width, int height) {
-  uint8_t colourMap[16 * 3];
-  for (int i = 0; i < 16; ++i) {
-    colourMap[i * 3 + 0] = uint8_t(kPaletteRgb[i] >> 16);
-    colourMap[i * 3 + 1] = uint8_t(kPaletteRgb[i] >> 8);
-    colourMap[i * 3 + 2] = uint8_t(kPaletteRgb[i]);
-  }
   png_image image = Image(width, height, PNG_FORMAT_RGB_COLORMAP);
   image.colormap_entries = 16;
-  std::string bytes = Encode(image, indices.data(), colourMap);
+  std::string bytes = Encode(image, indices.data(), kPaletteBytes.rgb);
   png_image_free(&image);
   return bytes;
 }

@@ -37,12 +37,6 @@ const PngCalls& Png() {
 bool WritePalettePng(const std::string& path, const uint8_t* indices, int width, int height) {
   const PngCalls& png = Png();
   if (png.writeToFile == nullptr) return false;
-  uint8_t colourMap[16 * 3];
-  for (int i = 0; i < 16; ++i) {
-    colourMap[i * 3 + 0] = uint8_t(kPaletteRgb[i] >> 16);
-    colourMap[i * 3 + 1] = uint8_t(kPaletteRgb[i] >> 8);
-    colourMap[i * 3 + 2] = uint8_t(kPaletteRgb[i]);
-  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -50,7 +44,7 @@ bool WritePalettePng(const std::string& path, const uint8_t* indices, int width,
   image.height = png_uint_32(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
-  int ok = png.writeToFile(&image, path.c_str(), 0, indices, width, colourMap);
+  int ok = png.writeToFile(&image, path.c_str(), 0, indices, width, kPaletteBytes.rgb);
   png.free(&image);
   return ok != 0;
 }
