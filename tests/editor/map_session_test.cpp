@@ -24,12 +24,13 @@ class MapSession : public SessionTest {
     std::string scratch = MakeTempFolder();
     chmod(scratch.c_str(), 0755);
     WriteFile(scratch + "/script", script);
-    std::string prefix;
+    std::string prefix, program = KORVANE_HEADLESS;
     if (geteuid() == 0) {
       EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
       prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+      program = ProgramForAnyUser();
     }
-    std::string command = "cd '" + folder + "' && " + prefix + KORVANE_HEADLESS " --script '" +
+    std::string command = "cd '" + folder + "' && " + prefix + "'" + program + "' --script '" +
                           scratch + "/script' " + options + " >/dev/null 2>'" + scratch + "/err'";
     int status = std::system(command.c_str());
     err = ReadFile(scratch + "/err");

@@ -21,6 +21,7 @@ constexpr uid_t kNobody = 65534;
 SessionResult RunAs(uid_t user, const std::string& folder, const std::string& script,
                     const std::vector<std::string>& arguments) {
   if (user == geteuid()) return RunSession(folder, script, {}, arguments, 60);
+  const std::string program = ProgramForAnyUser();
   int out[2];
   if (pipe(out) != 0) return {-1, "", "no pipe"};
   const pid_t child = fork();
@@ -30,7 +31,7 @@ SessionResult RunAs(uid_t user, const std::string& folder, const std::string& sc
         setresuid(user, user, user) != 0) {
       _exit(99);
     }
-    const SessionResult result = RunSession(folder, script, {}, arguments, 60);
+    const SessionResult result = RunSessionOf(program, folder, script, {}, arguments, 60);
     for (size_t at = 0; at < result.err.size();) {
       const ssize_t put = write(out[1], result.err.data() + at, result.err.size() - at);
       if (put <= 0) break;

@@ -116,10 +116,14 @@ std::vector<std::string> FaultEnvironment(const std::string& fault) {
           "ASAN_OPTIONS=" + options + "verify_asan_link_order=0"};
 }
 
-SessionResult RunSession(const std::string& folder, const std::string& script,
-                         const std::vector<std::string>& harnessOptions,
-                         const std::vector<std::string>& programArguments, int timeoutSeconds,
-                         const std::vector<std::string>& environment) {
+namespace {
+
+// The session as RunSession describes it, with the program at program.
+SessionResult SpawnSession(const std::string& program, const std::string& folder,
+                           const std::string& script,
+                           const std::vector<std::string>& harnessOptions,
+                           const std::vector<std::string>& programArguments, int timeoutSeconds,
+                           const std::vector<std::string>& environment) {
   SessionResult result{-1, "", ""};
   // The script and the captured output live beside the folder, so its listing stays clean.
   std::string scratch = MakeTempFolder();
@@ -128,7 +132,7 @@ SessionResult RunSession(const std::string& folder, const std::string& script,
   std::string errPath = scratch + "/stderr.txt";
   WriteFile(scriptPath, script);
 
-  std::vector<std::string> words = {KORVANE_HEADLESS, "--script", scriptPath};
+  std::vector<std::string> words = {program, "--script", scriptPath};
   words.insert(words.end(), harnessOptions.begin(), harnessOptions.end());
   words.push_back("--");
   words.insert(words.end(), programArguments.begin(), programArguments.end());
@@ -184,4 +188,43 @@ SessionResult RunSession(const std::string& folder, const std::string& script,
   }
   RemoveFolder(scratch);
   return result;
+}
+
+// The copy ProgramForAnyUser makes, removed when the test process ends.
+struct CopyForAnyUser {
+  std::string folder, program;
+  ~CopyForAnyUser() { RemoveFolder(folder); }
+};
+
+}  // namespace
+
+SessionResult RunSession(const std::string& folder, const std::string& script,
+                         const std::vector<std::string>& harnessOptions,
+                         const std::vector<std::string>& programArguments, int timeoutSeconds,
+                         const std::vector<std::string>& environment) {
+  return SpawnSession(KORVANE_HEADLESS, folder, script, harnessOptions, programArguments,
+                      timeoutSeconds, environment);
+}
+
+SessionResult RunSessionOf(const std::string& program, const std::string& folder,
+                           const std::string& script,
+                           const std::vector<std::string>& harnessOptions,
+                           const std::vector<std::string>& programArguments, int timeoutSeconds) {
+  return SpawnSession(program, folder, script, harnessOptions, programArguments, timeoutSeconds,
+                      {});
+}
+
+const std::string& ProgramForAnyUser() {
+  static CopyForAnyUser copy;
+  if (!copy.program.empty()) return copy.program;
+  namespace fs = std::filesystem;
+  copy.folder = MakeTempFolder();
+  chmod(copy.folder.c_str(), 0755);
+  // The program finds its resources beside itself.
+  for (const fs::directory_entry& entry : fs::directory_iterator(KORVANE_SOURCE_DIR "/resources")) {
+    fs::copy_file(entry.path(), copy.folder + "/" + entry.path().filename().string());
+  }
+  copy.program = copy.folder + "/korvane-headless";
+  fs::copy_file(KORVANE_HEADLESS, copy.program);
+  return copy.program;
 }

@@ -21,6 +21,18 @@ SessionResult RunSession(const std::string& folder, const std::string& script,
                          const std::vector<std::string>& programArguments = {},
                          int timeoutSeconds = 120,
                          const std::vector<std::string>& environment = {});
+// The same with another copy of korvane-headless.
+SessionResult RunSessionOf(const std::string& program, const std::string& folder,
+                           const std::string& script,
+                           const std::vector<std::string>& harnessOptions = {},
+                           const std::vector<std::string>& programArguments = {},
+                           int timeoutSeconds = 120);
+
+// korvane-headless with its resources in a folder of the temporary directory that every user may
+// read, for sessions run as another user: the build folder may be closed to them (a checkout in a
+// folder of mode 0700). Made once per test process, and removed at its end; call it before
+// changing user.
+const std::string& ProgramForAnyUser();
 
 // The environment that makes a session's file-system calls fail through the preload library
 // support/fault_shim.cpp: fault is "CALL:PATH:ERRNO[:BYTES]", several joined by ';' (see there).
