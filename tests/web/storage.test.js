@@ -228,6 +228,10 @@ test('a reload right after Save keeps the saved map', () => withBrowser(async br
     await page.mouse.down();
     await pause(60);
     await page.mouse.up();
+    // The delay counts from the moment the program has finished the save (the map is in its
+    // folder, a few milliseconds after the release here), so a slow machine tests the same.
+    await page.waitForFunction(path => Module.FS.analyzePath(path).exists,
+      {timeout: 20000, polling: 2}, '/maps/' + name + '.M3D');
     await pause(delay);
     await page.reload();
     await started(page);
